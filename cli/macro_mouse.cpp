@@ -8,6 +8,7 @@
 #include "cli/macro_context.h"
 #include "cli/profile_folder.h"
 #include "cli/result_text.h"
+#include "devices/device_kind.h"
 #include "devices/macro_delete.h"
 #include "devices/zentrel_mouse_device.h"
 #include "link/result_codes.h"
@@ -101,8 +102,9 @@ namespace {
 // The device's profile documents named by its profile list (none without a list file).
 std::vector<std::string> ListedProfiles(const MacroContext& c) {
     ProfileList list;
-    list.SetDeviceKind(c.kind == "mouse" ? profile_list::kKindMouse : profile_list::kKindKeyboard);
-    list.SetProfilePaths(c.folder, DefaultDataFolder() + (c.kind == "mouse" ? "mouse.Json" : "keyboard.Json"));
+    const DeviceKindRow& kind = *KindOfName(c.kind);
+    list.SetDeviceKind(kind.profileListKind);
+    list.SetProfilePaths(c.folder, DefaultDataFolder() + kind.FolderName() + ".Json");
     if (access(list.ListFilePath().c_str(), F_OK) != 0) return {};
     list.LoadProfileList();
     std::vector<std::string> paths;
@@ -169,7 +171,7 @@ int DeleteMacroCommand(const MacroContext& c) {
     std::vector<std::string> paths = listed;
     if (c.kind == "mouse") {
         CZentrelMouseDevice offline;  // the profile file the mouse loads
-        offline.SetFolderName("mouse");
+        SetUpDevice(offline, RowOf(DeviceKind::Mouse));
         offline.SetProfilePaths();
         paths.push_back(offline.Profile().GetProfilePath());
     }

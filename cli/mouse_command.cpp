@@ -24,11 +24,11 @@ std::string AnswerText(int result) { return ResultText(result, "mouse"); }
 int Show(CZentrelMouseDevice& mouse, const MouseRequest& r, std::FILE* out) {
     const MouseBattery battery = ReadMouseBattery(mouse);
     if (r.json) {
-        Json::Value v = MouseSettingsJson(mouse);
+        Json::Value v = MouseSettingsJson(TakeMouseSnapshot(mouse));
         v["battery"] = BatteryJson(battery);
         PrintJson(out, v);
     } else {
-        PrintMouseSettings(out, mouse);
+        PrintMouseSettings(out, TakeMouseSnapshot(mouse));
         PrintBattery(out, battery);
     }
     return 0;
@@ -61,11 +61,11 @@ int Defaults(CZentrelMouseDevice& mouse, const MouseRequest& r, std::FILE* out, 
     commit.sent = mouse.WriteProfileBlock(0, 0);
     if (r.json) {
         Json::Value v = CommitJson(commit);
-        v["settings"] = MouseSettingsJson(mouse);
+        v["settings"] = MouseSettingsJson(TakeMouseSnapshot(mouse));
         PrintJson(out, v);
     } else {
         std::fprintf(out, "default profile restored:\n");
-        PrintMouseSettings(out, mouse);
+        PrintMouseSettings(out, TakeMouseSnapshot(mouse));
     }
     return CommitStatus(r, commit, err);
 }

@@ -1,37 +1,14 @@
 #include "cli/mouse_report.h"
 
-#include <algorithm>
 #include <array>
 
 #include "link/result_codes.h"
 
 namespace {
 
-struct StageRow {
-    bool enabled;
-    int dpi;
-    int level;
-    std::string colour;
-    bool active;
-};
+const char* Connection(const MouseSnapshot& mouse) { return mouse.throughReceiver ? "receiver" : "cable"; }
 
-std::vector<StageRow> StageRows(CZentrelMouseDevice& mouse) {
-    const std::vector<DpiStage>& stages = mouse.Stages();
-    const size_t shown = std::min(stages.size(), kMouseBlockStages);
-    const uint16_t sensor = mouse.Dpi().sensor;
-    const int active = mouse.ActiveStage();
-    std::vector<StageRow> rows;
-    for (size_t i = 0; i < shown; ++i) {
-        const DpiStage& s = stages[i];
-        rows.push_back({s.enabled != 0, mouse.StageDpi(i), LevelOfStageField(sensor, s.x),
-                        ColourText(s.red, s.green, s.blue), static_cast<int>(i) == active});
-    }
-    return rows;
-}
-
-const char* Connection(const CZentrelMouseDevice& mouse) {
-    return mouse.ThroughReceiver() ? "receiver" : "cable";
-}
+std::string HexColour(Rgb c) { return ColourText(c.r, c.g, c.b); }
 
 }  // namespace
 
@@ -59,40 +36,33 @@ std::string ShownOptionText(int value, int option) {
     return text;
 }
 
-std::string EffectName(const CZentrelMouseDevice& mouse, int index) {
-    const std::vector<std::string>& names = mouse.Library().effectNames;
-    return index >= 0 && static_cast<size_t>(index) < names.size()
-               ? names[static_cast<size_t>(index)]
-               : std::string();
-}
-
-Json::Value MouseSettingsJson(CZentrelMouseDevice& mouse) {
+Json::Value MouseSettingsJson(const MouseSnapshot& mouse) {
     Json::Value v(Json::objectValue);
     v["connection"] = Connection(mouse);
-    v["sensor_id"] = mouse.Dpi().sensor;
-    v["active_stage"] = mouse.ActiveStage();
+    v["sensor_id"] = mouse.dpi.sensor;
+    v["active_stage"] = mouse.activeStage;
     Json::Value stages(Json::arrayValue);
-    int index = 0;
-    for (const StageRow& row : StageRows(mouse)) {
+    for (int i = 0; i < mouse.stageCount; ++i) {
+        const MouseSnapshotStage& row = mouse.stages[static_cast<size_t>(i)];
         Json::Value s(Json::objectValue);
-        s["index"] = index++;
+        s["index"] = i;
         s["enabled"] = row.enabled;
         s["dpi"] = row.dpi;
         s["level"] = row.level;
-        s["colour"] = row.colour;
-        s["active"] = row.active;
+        s["colour"] = HexColour(row.colour);
+        s["active"] = i == mouse.activeStage;
         stages.append(s);
     }
     v["stages"] = stages;
-    const MouseSystem& m = mouse.System();
+    const MouseSystem& m = mouse.system;
     v["report_rate"] = m.reportRate;
-    v["report_rate_option"] = CZentrelMouseDevice::ReportRateOption(m.reportRate);
+    v["report_rate_option"] = mouse.reportRateOption;
     v["lift_off"] = m.silentAltitude;
-    v["lift_off_option"] = CZentrelMouseDevice::TwoWayOption(m.silentAltitude);
+    v["lift_off_option"] = mouse.liftOffOption;
     v["linear_calibration"] = m.linearCalibration;
-    v["linear_calibration_option"] = CZentrelMouseDevice::TwoWayOption(m.linearCalibration);
+    v["linear_calibration_option"] = mouse.calibrationOption;
     v["ripple"] = m.ripple;
-    v["ripple_option"] = CZentrelMouseDevice::TwoWayOption(m.ripple);
+    v["ripple_option"] = mouse.rippleOption;
     v["debounce"] = m.keyDebounceTime;
     Json::Value sleep(Json::objectValue);
     sleep["ble1"] = m.bleSleep1;
@@ -100,38 +70,32 @@ Json::Value MouseSettingsJson(CZentrelMouseDevice& mouse) {
     sleep["dev1"] = m.deviceSleep1;
     sleep["dev2"] = m.deviceSleep2;
     v["sleep"] = sleep;
-    const int effect = mouse.LightState().selectItem;
     Json::Value light(Json::objectValue);
-    light["index"] = effect;
-    light["name"] = EffectName(mouse, effect);
+    light["index"] = mouse.lightEffect;
+    light["name"] = mouse.lightEffectName;
     v["light_effect"] = light;
     return v;
 }
 
-void PrintMouseSettings(std::FILE* out, CZentrelMouseDevice& mouse) {
-    std::fprintf(out, "mouse by %s, sensor 0x%04x\n", Connection(mouse), mouse.Dpi().sensor);
+void PrintMouseSettings(std::FILE* out, const MouseSnapshot& mouse) {
+    std::fprintf(out, "mouse by %s, sensor 0x%04x\n", Connection(mouse), mouse.dpi.sensor);
     std::fprintf(out, "DPI stages:\n");
-    int index = 0;
-    for (const StageRow& row : StageRows(mouse)) {
-        std::fprintf(out, "  %d  %-3s  %5d DPI  %s%s\n", index++, row.enabled ? "on" : "off",
-                     row.dpi, row.colour.c_str(), row.active ? "  active" : "");
+    for (int i = 0; i < mouse.stageCount; ++i) {
+        const MouseSnapshotStage& row = mouse.stages[static_cast<size_t>(i)];
+        std::fprintf(out, "  %d  %-3s  %5d DPI  %s%s\n", i, row.enabled ? "on" : "off", row.dpi,
+                     HexColour(row.colour).c_str(), i == mouse.activeStage ? "  active" : "");
     }
-    const MouseSystem& m = mouse.System();
-    const auto twoWay = [](int value) {
-        return ShownOptionText(value, CZentrelMouseDevice::TwoWayOption(value));
-    };
-    std::fprintf(out, "report rate:         %d (option %d)\n", m.reportRate,
-                 CZentrelMouseDevice::ReportRateOption(m.reportRate));
-    std::fprintf(out, "lift-off:            %s\n", twoWay(m.silentAltitude).c_str());
-    std::fprintf(out, "linear calibration:  %s\n", twoWay(m.linearCalibration).c_str());
-    std::fprintf(out, "ripple:              %s\n", twoWay(m.ripple).c_str());
+    const MouseSystem& m = mouse.system;
+    std::fprintf(out, "report rate:         %d (option %d)\n", m.reportRate, mouse.reportRateOption);
+    std::fprintf(out, "lift-off:            %s\n", ShownOptionText(m.silentAltitude, mouse.liftOffOption).c_str());
+    std::fprintf(out, "linear calibration:  %s\n",
+                 ShownOptionText(m.linearCalibration, mouse.calibrationOption).c_str());
+    std::fprintf(out, "ripple:              %s\n", ShownOptionText(m.ripple, mouse.rippleOption).c_str());
     std::fprintf(out, "debounce:            %d\n", m.keyDebounceTime);
     std::fprintf(out, "sleep:               ble1 %d, ble2 %d, dev1 %d, dev2 %d\n", m.bleSleep1,
                  m.bleSleep2, m.deviceSleep1, m.deviceSleep2);
-    const int effect = mouse.LightState().selectItem;
-    const std::string name = EffectName(mouse, effect);
-    const std::string named = name.empty() ? "" : " (" + name + ")";
-    std::fprintf(out, "light effect:        %d%s\n", effect, named.c_str());
+    const std::string named = mouse.lightEffectName.empty() ? "" : " (" + mouse.lightEffectName + ")";
+    std::fprintf(out, "light effect:        %d%s\n", mouse.lightEffect, named.c_str());
 }
 
 Json::Value BatteryJson(const MouseBattery& battery) {

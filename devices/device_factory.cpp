@@ -1,9 +1,8 @@
 #include "devices/device_factory.h"
 
-#include "devices/device_manager.h"
-#include "devices/zentrel_mouse_device.h"
+#include "devices/device_kind.h"
 
 std::unique_ptr<CZentrelUSBDevice> MakeDeviceObject(int typeRow) {
-    if (typeRow == 0) return std::make_unique<CZentrelMouseDevice>();
-    return MakeGenericDevice(typeRow);
+    const DeviceKindRow* kind = KindOfTypeRow(typeRow);
+    return kind ? kind->make() : nullptr;
 }

@@ -1,5 +1,5 @@
-// Makes the device object of a device-type row: the mouse has its own class;
-// the other kinds are device-base objects until theirs exist.
+// Makes the device object of a device-type row through the kind table (not
+// yet set up: the device manager sets it up when it creates it).
 #pragma once
 
 #include <memory>

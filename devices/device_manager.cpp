@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "devices/device_kind.h"
 #include "devices/device_types.h"
 #include "devices/generic_device.h"
 #include "link/debug_trace.h"
@@ -33,7 +34,8 @@ void RealSleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(m
 }  // namespace
 
 std::unique_ptr<CZentrelUSBDevice> MakeGenericDevice(int typeRow) {
-    return std::make_unique<GenericDevice>(kDeviceTypeTable[static_cast<size_t>(typeRow)].cableType);
+    const DeviceKindRow* kind = KindOfTypeRow(typeRow);
+    return kind ? std::make_unique<GenericDevice>(kind->cableType) : nullptr;
 }
 
 DeviceManager::DeviceManager(std::vector<DeviceIdentity>& list, DeviceFactory factory,
@@ -84,15 +86,7 @@ CZentrelUSBDevice* DeviceManager::CreateDevice(const DeviceIdentity& identity) {
     if (row < 0) return nullptr;
     std::unique_ptr<CZentrelUSBDevice> device = factory_(row);
     if (!device) return nullptr;
-    const DeviceTypeRow& type = kDeviceTypeTable[static_cast<size_t>(row)];
-    const DevicePageRow& page = kDevicePageTable[static_cast<size_t>(row)];
-    device->SetRow(row);
-    device->SetLedCount(static_cast<size_t>(page.leds));
-    device->SetKeyCount(static_cast<size_t>(page.keys));
-    device->SetWireless(page.wireless != 0);
-    device->SetFolderName(type.name);
-    device->SetLibraryName(page.library);
-    device->SetLibraryRow(type.libraryRow);
+    SetUpDevice(*device, *KindOfTypeRow(row));
     device->SetIdentity(identity);
     devices_.push_back(std::move(device));
     CZentrelUSBDevice& created = *devices_.back();
@@ -149,10 +143,7 @@ void DeviceManager::OnInterfaceArrived(int index) {
 }
 
 void DeviceManager::DeviceLost(CZentrelUSBDevice& device) {
-    DeviceLink& link = device.CommandLink();
-    link.SetOpened(false);
-    link.WiredInterface().Close();  // wakes a transfer waiting on the gone device
-    link.ReceiverInterface().Close();
+    device.CommandLink().Close();  // wakes a transfer waiting on the gone device
     view_.ShowEntry(device, false);
     if (current_ == &device) {
         current_ = nullptr;

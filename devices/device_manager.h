@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "devices/device_ids.h"
 #include "devices/zentrel_usb_device.h"
 #include "link/discovery.h"
 
@@ -35,9 +36,6 @@ public:
 using DeviceFactory = std::function<std::unique_ptr<CZentrelUSBDevice>(int typeRow)>;
 // Device objects of the device base for every kind (until a kind has its own class).
 std::unique_ptr<CZentrelUSBDevice> MakeGenericDevice(int typeRow);
-
-inline constexpr int kTimerRead = 1001;       // read the device after it opened
-inline constexpr int kTimerWirelessStatus = 1007;
 
 class DeviceManager : public DiscoverySink {
 public:

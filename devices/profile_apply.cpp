@@ -1,5 +1,6 @@
 #include "devices/profile_apply.h"
 
+#include "devices/device_kind.h"
 #include "devices/zentrel_mouse_device.h"
 #include "devices/zentrel_usb_device.h"
 #include "link/result_codes.h"
@@ -14,26 +15,10 @@ int SendKeyDataStep(CZentrelUSBDevice& device) { return device.SendKeyData().r; 
 
 }  // namespace
 
-int ProfileListKindOfRow(int row) {
-    switch (row) {
-        case 1: return profile_list::kKindKeyboard;
-        case 2: return profile_list::kKindMousePad;
-        case 3: return profile_list::kKindHeadset;
-        default: return profile_list::kKindMouse;
-    }
-}
-
 void OpenDeviceProfileList(CZentrelUSBDevice& device, ProfileList& list) {
-    list.SetDeviceKind(ProfileListKindOfRow(device.Row()));
+    list.SetDeviceKind(KindOf(device).profileListKind);
     list.SetProfilePaths(device.ProfileFolder(), device.DefaultDataFolder() + device.FolderName() + ".Json");
     list.LoadProfileList();
-}
-
-void TakeSelectedProfile(CZentrelMouseDevice& mouse) {
-    ProfileList list;
-    OpenDeviceProfileList(mouse, list);
-    const std::string id = list.ProfileId(list.CurrentIndex());
-    if (!id.empty()) mouse.SetProfileFileName(id);
 }
 
 ProfileApplyResult ApplyPickedProfile(

@@ -26,9 +26,6 @@ constexpr std::array<std::array<uint8_t, 3>, kMouseButtons> kButtonFunctions = {
     {0xA0, 0x1B, 0x00}, {0x16, 0x90, 0x01}, {0x14, 0x78, 0x02},
 }};
 
-constexpr uint16_t kCodeAddDevice = 1025;
-constexpr uint16_t kCodeReactive = 1027;
-
 }  // namespace
 
 struct CZentrelMouseDevice::MouseEffects {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/device_ids.h"
 #include "devices/key_table_image.h"
 #include "devices/macro_delete.h"
 #include "devices/mouse_dpi.h"
@@ -15,8 +16,6 @@
 #include "devices/zentrel_usb_device.h"
 #include "profiles/mouse_profile_data.h"
 
-inline constexpr int kMessageDeviceState = 3333;  // wParam 1: taken over, 0: device error
-inline constexpr int kTimerSync = 1002;
 inline constexpr size_t kMouseButtons = 11;
 inline constexpr uint8_t kNoSlot = 0xAA;
 

@@ -30,7 +30,9 @@ private:
 
 }  // namespace
 
-DeviceLink::~DeviceLink() {
+DeviceLink::~DeviceLink() { Close(); }
+
+void DeviceLink::Close() {
     opened_ = false;
     wired_.Close();
     receiver_.Close();

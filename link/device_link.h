@@ -52,6 +52,11 @@ public:
     bool ViaReceiver() const { return viaReceiver_; }
     uint8_t ChunkSize() const { return chunkSize_; }
 
+    // Closes both interfaces; safe from any thread: a transfer waiting in
+    // another thread gives up at once and later transactions find the link
+    // not opened (the device went, or the program ends).
+    void Close();
+
     bool Busy() const { return busy_; }
     bool Opened() const { return opened_; }
     void SetOpened(bool opened) { opened_ = opened; }

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QLabel>
 
+#include "devices/device_kind.h"
 #include "devices/zentrel_usb_device.h"
 #include "shell/language.h"
 #include "shell/skin.h"
@@ -25,13 +26,8 @@ EntryLook EntryLookFor(int kind, int subKind) {
 }
 
 int EntryKindOfRow(int row) {
-    switch (row) {
-        case 0: return 2;
-        case 1: return 1;
-        case 2: return 3;
-        case 3: return 4;
-        default: return 0;
-    }
+    const DeviceKindRow* kind = KindOfTypeRow(row);
+    return kind ? kind->entryKind : 0;
 }
 
 CDeviceOptionUI::CDeviceOptionUI(CZentrelUSBDevice* device, QWidget* parent)

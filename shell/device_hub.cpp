@@ -1,20 +1,22 @@
 #include "shell/device_hub.h"
 
+#include <chrono>
+
 #include "devices/device_factory.h"
-#include "devices/profile_apply.h"
-#include "devices/zentrel_mouse_device.h"
+#include "devices/device_ids.h"
+#include "devices/device_kind.h"
 #include "link/debug_trace.h"
 #include "link/supported_devices.h"
 
 // A device's page and main-window messages as the device sees them: every call
-// may come from the device thread, the lighting thread or a reader thread, so
+// may come from the device's queue, the lighting thread or a reader thread, so
 // each one only queues a signal.
 class HubDeviceView final : public DeviceView, public DeviceEvents {
 public:
     HubDeviceView(DeviceHub& hub, CZentrelUSBDevice& device) : hub_(hub), device_(device) {}
 
     bool HasLayout() const override { return true; }
-    void SettingsChanged() override { hub_.RequestMouseState(&device_); }
+    void SettingsChanged() override { hub_.RequestSnapshot(&device_); }
     void FrameChanged() override {
         // One queued repaint at a time: the page reads the newest frame when it runs.
         if (!framePending_.exchange(true)) emit hub_.frameReady(&device_);
@@ -39,70 +41,124 @@ private:
     std::atomic<bool> visible_{false};
 };
 
+// What the hub keeps of one device. `entryVisible` is read and written on the
+// device's queue only.
+struct DeviceHub::Record {
+    Record(DeviceHub& hub, CZentrelUSBDevice& d) : device(&d), view(hub, d) {}
+    CZentrelUSBDevice* device;
+    HubDeviceView view;
+    DeviceQueue queue;
+    bool entryVisible = false;
+};
+
 DeviceHub::DeviceHub(QObject* parent)
     : QObject(parent), discovery_(*this), manager_(discovery_.InterfaceList(), MakeDeviceObject, *this) {
     qRegisterMetaType<CZentrelUSBDevice*>("CZentrelUSBDevice*");
-    qRegisterMetaType<MousePageState>("MousePageState");
+    qRegisterMetaType<SnapshotPtr>("SnapshotPtr");
 }
 
 DeviceHub::~DeviceHub() { Stop(); }
 
 void DeviceHub::Start() { discovery_.Start(); }
 
-void DeviceHub::Stop() {
-    if (stopped_) return;
+bool DeviceHub::Stop() {
+    if (stopped_) return stoppedCleanly_;
     stopped_ = true;
-    // Discovery hands its reports to the device thread and waits: it ends first.
+    stopping_ = true;  // discovery reports from now on are ignored
+    const auto deadline = std::chrono::steady_clock::now() + kStopWait;
+    auto left = [deadline] {
+        const auto now = std::chrono::steady_clock::now();
+        return now >= deadline ? std::chrono::milliseconds(0)
+                               : std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+    };
+    const std::vector<Record*> records = Records();
+    // Work not started is dropped and every transfer in progress gives up, so
+    // a report discovery waits for ends too.
+    hubQueue_.Cancel();
+    for (Record* r : records) r->queue.Cancel();
     discovery_.Stop();
-    queue_.RunAndWait([this] {
-        for (const auto& device : manager_.Devices()) {
-            device->StopThreads();
-            device->SetView(nullptr);
-            device->SetEvents(nullptr);
+    bool clean = hubQueue_.Stop(left());
+    for (Record* r : records) {
+        if (!r->queue.Stop(left())) {
+            DebugTrace("a device operation did not end in time at exit");
+            clean = false;
+            continue;
         }
-    });
-    queue_.Stop();
+        r->device->StopThreads();
+        r->device->SetView(nullptr);
+        r->device->SetEvents(nullptr);
+    }
+    stoppedCleanly_ = clean;
+    return clean;
+}
+
+DeviceHub::Record* DeviceHub::RecordOf(CZentrelUSBDevice* device) const {
+    std::lock_guard lock(recordsMutex_);
+    auto it = records_.find(device);
+    return it == records_.end() ? nullptr : it->second.get();
+}
+
+std::vector<DeviceHub::Record*> DeviceHub::Records() const {
+    std::lock_guard lock(recordsMutex_);
+    std::vector<Record*> all;
+    for (const auto& [device, record] : records_) all.push_back(record.get());
+    return all;
+}
+
+DeviceQueue* DeviceHub::QueueOf(CZentrelUSBDevice* device) const {
+    Record* r = RecordOf(device);
+    return r ? &r->queue : nullptr;
+}
+
+bool DeviceHub::Post(CZentrelUSBDevice* device, std::function<void()> task, const std::string& key) {
+    Record* r = RecordOf(device);
+    return r && r->queue.Post(key, std::move(task));
+}
+
+bool DeviceHub::RunAndWait(CZentrelUSBDevice* device, std::function<void()> task) {
+    Record* r = RecordOf(device);
+    return r && r->queue.RunAndWait(std::move(task));
+}
+
+// The manager's reports are handed one at a time; each runs on the queue of
+// the device it concerns, so that it never overlaps that device's own work.
+void DeviceHub::RunReport(int index, std::function<void()> report) {
+    if (stopping_) return;
+    Record* r = RecordOf(manager_.DeviceOf(index));
+    (r ? r->queue : hubQueue_).RunAndWait(std::move(report));
 }
 
 void DeviceHub::InterfaceArrived(int index) {
-    queue_.RunAndWait([this, index] { manager_.OnInterfaceArrived(index); });
+    RunReport(index, [this, index] { manager_.OnInterfaceArrived(index); });
 }
 
 void DeviceHub::InterfaceRemoved(int index) {
-    queue_.RunAndWait([this, index] { manager_.OnInterfaceRemoved(index); });
+    RunReport(index, [this, index] { manager_.OnInterfaceRemoved(index); });
 }
 
 void DeviceHub::FirstPassDone() {
-    queue_.RunAndWait([this] { manager_.FirstPassDone(); });
+    if (stopping_) return;
+    hubQueue_.RunAndWait([this] { manager_.FirstPassDone(); });
     firstPass_ = true;
     emit firstPassDone();
 }
 
 void DeviceHub::DeviceCreated(CZentrelUSBDevice& device) {
-    auto view = std::make_unique<HubDeviceView>(*this, device);
-    device.SetView(view.get());
-    device.SetEvents(view.get());
+    auto record = std::make_unique<Record>(*this, device);
+    device.SetView(&record->view);
+    device.SetEvents(&record->view);
+    // A stop cancels what the device is doing: its link closes.
+    record->queue.SetCancelHook([&device] { device.CommandLink().Close(); });
     {
-        std::lock_guard lock(viewsMutex_);
-        views_[&device] = std::move(view);
+        std::lock_guard lock(recordsMutex_);
+        records_[&device] = std::move(record);
     }
     PrepareDevice(device);
     emit deviceCreated(&device);
 }
 
-// What the main window does with a new device object before its link opens:
-// its libraries, its profile paths and the selected profile.
-void DeviceHub::PrepareDevice(CZentrelUSBDevice& device) {
-    device.BuildPage();
-    device.BuildOwnPage();
-    if (auto* mouse = dynamic_cast<CZentrelMouseDevice*>(&device)) TakeSelectedProfile(*mouse);
-    device.SetProfilePaths();
-    device.LoadLibraries();
-    device.LoadSelectedProfile();
-}
-
 void DeviceHub::ShowEntry(CZentrelUSBDevice& device, bool visible) {
-    entryVisible_[&device] = visible;
+    if (Record* r = RecordOf(&device)) r->entryVisible = visible;
     emit entryShown(&device, visible);
 }
 
@@ -114,60 +170,58 @@ void DeviceHub::ArmTimer(CZentrelUSBDevice& device, int timerId, int ms) {
 
 void DeviceHub::SwitchedToCable(CZentrelUSBDevice& device) { emit switchedToCable(&device); }
 
-void DeviceHub::RequestMouseState(CZentrelUSBDevice* device) {
-    queue_.Post([this, device] {
-        if (auto* mouse = dynamic_cast<CZentrelMouseDevice*>(device))
-            emit mouseState(device, TakeMousePageState(*mouse));
-    });
+void DeviceHub::PublishSnapshot(CZentrelUSBDevice* device) {
+    emit snapshotReady(device, KindOf(*device).snapshot(*device));
+}
+
+void DeviceHub::RequestSnapshot(CZentrelUSBDevice* device) {
+    // Many requests in a row give one snapshot: the newest state.
+    Post(device, [this, device] { PublishSnapshot(device); }, "snapshot");
 }
 
 void DeviceHub::FrameShown(CZentrelUSBDevice* device) {
-    std::lock_guard lock(viewsMutex_);
-    auto it = views_.find(device);
-    if (it != views_.end()) it->second->FrameShown();
+    if (Record* r = RecordOf(device)) r->view.FrameShown();
 }
 
 void DeviceHub::SetPageVisible(CZentrelUSBDevice* device, bool visible) {
-    queue_.Post([this, device, visible] {
-        std::lock_guard lock(viewsMutex_);
-        auto it = views_.find(device);
-        if (it == views_.end()) return;
-        it->second->SetVisible(visible);
-        it->second->FrameShown();
-        if (visible) it->second->FrameChanged();
-    });
+    Record* r = RecordOf(device);
+    if (!r) return;
+    r->view.SetVisible(visible);
+    r->view.FrameShown();
+    if (visible) r->view.FrameChanged();
 }
 
 // For a device reached through its receiver: whether it answers decides
 // whether its entry is shown.
-void DeviceHub::WirelessCheck(CZentrelUSBDevice& device, int timerId) {
+void DeviceHub::WirelessCheck(Record& record, int timerId) {
+    CZentrelUSBDevice& device = *record.device;
     const bool answers = device.IsReachable() == 1;
-    const bool visible = entryVisible_[&device];
-    if (answers && !visible) {
+    if (answers && !record.entryVisible) {
         ShowEntry(device, true);
         if (device.Wireless()) device.ReadStatusBlock();
-    } else if (!answers && visible) {
+    } else if (!answers && record.entryVisible) {
         ShowEntry(device, false);
     }
-    if (device.ThroughReceiver() && device.CommandLink().Opened())
-        emit armTimer(&device, timerId, 3000);
+    if (device.ThroughReceiver() && device.CommandLink().Opened()) emit armTimer(&device, timerId, 3000);
 }
 
-void DeviceHub::RunEntryTimer(CZentrelUSBDevice* device, int timerId) {
-    queue_.Post([this, device, timerId] {
-        auto it = views_.find(device);
-        if (it == views_.end()) return;
+void DeviceHub::RunEntryTimer(CZentrelUSBDevice* target, int timerId) {
+    Record* record = RecordOf(target);
+    if (!record) return;
+    // A timer that fires again before its work started is done once.
+    Post(target, [this, record, timerId] {
+        CZentrelUSBDevice* const device = record->device;
         DeviceLink& link = device->CommandLink();
         switch (timerId) {
             case kTimerRead: {
                 if (!link.Opened()) return;
                 if (device->ThroughReceiver()) {
                     if (device->IsReachable() != 1) {
-                        if (entryVisible_[device]) ShowEntry(*device, false);
+                        if (record->entryVisible) ShowEntry(*device, false);
                         emit armTimer(device, kTimerRead, 5000);
                         return;
                     }
-                    if (!entryVisible_[device]) ShowEntry(*device, true);
+                    if (!record->entryVisible) ShowEntry(*device, true);
                 }
                 device->ReadAll();  // shows its settings on the page when read
                 if (device->ThroughReceiver()) emit armTimer(device, kTimerWirelessStatus, 2000);
@@ -183,10 +237,10 @@ void DeviceHub::RunEntryTimer(CZentrelUSBDevice* device, int timerId) {
                 emit armTimer(device, kTimerPowerStatus, 10000);
                 return;
             case kTimerWirelessStatus:
-                if (link.Opened() && device->ThroughReceiver()) WirelessCheck(*device, timerId);
+                if (link.Opened() && device->ThroughReceiver()) WirelessCheck(*record, timerId);
                 return;
             default:
                 return;
         }
-    });
+    }, "timer " + std::to_string(timerId));
 }

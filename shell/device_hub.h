@@ -1,7 +1,11 @@
 // The devices of the desktop application: discovery, the device manager and
-// the device thread, with everything they report turned into Qt signals that
-// reach the UI thread queued. Device objects live for the program's life, so
-// the pointers the signals carry stay valid.
+// one work queue per device, with everything they report turned into Qt
+// signals that reach the UI thread queued. Device objects live for the
+// program's life, so the pointers the signals carry stay valid.
+//
+// Threads: discovery reports run on the queue of the device they concern (a
+// new device's on the hub's own queue) while discovery waits; every other
+// device operation runs on its device's queue. The UI thread only posts.
 #pragma once
 
 #include <QByteArray>
@@ -12,15 +16,17 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "devices/device_manager.h"
+#include "devices/device_queue.h"
+#include "devices/device_snapshot.h"
 #include "link/discovery.h"
-#include "shell/mouse_page_state.h"
-#include "shell/task_queue.h"
 
 class HubDeviceView;
 
-inline constexpr int kTimerPowerStatus = 1005;
+using SnapshotPtr = std::shared_ptr<const DeviceSnapshot>;
 
 class DeviceHub : public QObject, private DiscoverySink, private DeviceListView {
     Q_OBJECT
@@ -30,20 +36,31 @@ public:
 
     // Starts the discovery thread.
     void Start();
-    // Stops discovery, every device thread and the device thread, in that order.
-    void Stop();
+    // Ends discovery and every device's work within about a second, whatever
+    // the devices do: work not started is dropped, transfers in progress are
+    // cancelled (the links close). False when a device operation was still
+    // running at the deadline: its device must then not be destroyed, so the
+    // program should end without tearing down (its files are always whole).
+    bool Stop();
+    static constexpr std::chrono::milliseconds kStopWait{800};
 
-    // Runs `task` on the device thread.
-    bool Post(std::function<void()> task) { return queue_.Post(std::move(task)); }
-    // Runs `task` on the device thread and waits for it (tests, shut-down).
-    bool RunAndWait(std::function<void()> task) { return queue_.RunAndWait(std::move(task)); }
+    // Runs `task` on the device's own queue; a task with a key replaces a task
+    // of the same key and device that has not started yet. False when the
+    // device is unknown or its queue has stopped.
+    bool Post(CZentrelUSBDevice* device, std::function<void()> task, const std::string& key = {});
+    // Runs `task` on the device's queue and waits for it (tests).
+    bool RunAndWait(CZentrelUSBDevice* device, std::function<void()> task);
+    // The device's queue (tests); null when unknown.
+    DeviceQueue* QueueOf(CZentrelUSBDevice* device) const;
 
-    // Asks for the page state of a mouse (answered by mouseState).
-    void RequestMouseState(CZentrelUSBDevice* device);
+    // Asks for the device's snapshot (answered by snapshotReady).
+    void RequestSnapshot(CZentrelUSBDevice* device);
+    // Takes the snapshot on the device's queue and sends it (device queue only).
+    void PublishSnapshot(CZentrelUSBDevice* device);
     // Whether the page of a device is on screen (the lighting thread draws
     // every frame only then).
     void SetPageVisible(CZentrelUSBDevice* device, bool visible);
-    // The work of the device-list entry timers, on the device thread.
+    // The work of the device-list entry timers, on the device's queue.
     void RunEntryTimer(CZentrelUSBDevice* device, int timerId);
 
     bool FirstPassSeen() const { return firstPass_; }
@@ -60,32 +77,37 @@ signals:
     void switchedToCable(CZentrelUSBDevice* device);
     void firstPassDone();
     void deviceMessage(CZentrelUSBDevice* device, int message, long wParam, long lParam);
-    void mouseState(CZentrelUSBDevice* device, const MousePageState& state);
+    void snapshotReady(CZentrelUSBDevice* device, SnapshotPtr snapshot);
     void frameReady(CZentrelUSBDevice* device);
     void statusRecord(CZentrelUSBDevice* device, const QByteArray& record);
 
 private:
     friend class HubDeviceView;
-    // Discovery reports: handled on the device thread while discovery waits.
+    struct Record;
+
+    // Discovery reports: handled on a queue while discovery waits.
     void InterfaceArrived(int index) override;
     void InterfaceRemoved(int index) override;
     void FirstPassDone() override;
-    // What the device manager tells the device list (on the device thread).
+    void RunReport(int index, std::function<void()> report);
+    // What the device manager tells the device list (on a device's queue).
     void DeviceCreated(CZentrelUSBDevice& device) override;
     void ShowEntry(CZentrelUSBDevice& device, bool visible) override;
     void CurrentChanged(CZentrelUSBDevice* device) override;
     void ArmTimer(CZentrelUSBDevice& device, int timerId, int ms) override;
     void SwitchedToCable(CZentrelUSBDevice& device) override;
 
-    void PrepareDevice(CZentrelUSBDevice& device);
-    void WirelessCheck(CZentrelUSBDevice& device, int timerId);
+    Record* RecordOf(CZentrelUSBDevice* device) const;
+    std::vector<Record*> Records() const;
+    void WirelessCheck(Record& record, int timerId);
 
-    TaskQueue queue_;
+    DeviceQueue hubQueue_;  // reports that make a device
     Discovery discovery_;
     DeviceManager manager_;
-    mutable std::mutex viewsMutex_;  // views_ is written on the device thread only
-    std::map<CZentrelUSBDevice*, std::unique_ptr<HubDeviceView>> views_;
-    std::map<CZentrelUSBDevice*, bool> entryVisible_;                   // device thread
+    mutable std::mutex recordsMutex_;  // guards the map; each record is the device's own
+    std::map<CZentrelUSBDevice*, std::unique_ptr<Record>> records_;
     std::atomic<bool> firstPass_{false};
+    std::atomic<bool> stopping_{false};
     bool stopped_ = false;
+    bool stoppedCleanly_ = true;
 };

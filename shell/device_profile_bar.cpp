@@ -1,12 +1,15 @@
 #include "shell/device_profile_bar.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include "link/debug_trace.h"
 #include "profiles/profile_list.h"
 #include "shell/language.h"
 #include "shell/message_window.h"
@@ -18,11 +21,9 @@ const char kProfileFilter[] = "Profile Files(*.json)";
 }  // namespace
 
 CDeviceProfileUI::CDeviceProfileUI(int kind, const std::string& folder, const std::string& defaultDocument,
-                                   QWidget* parent)
-    : QWidget(parent) {
+                                   Poster post, QWidget* parent)
+    : QWidget(parent), kind_(kind), folder_(folder), defaultDocument_(defaultDocument), post_(std::move(post)) {
     setObjectName("DeviceProfileItem_bar");
-    list_.SetDeviceKind(kind);
-    list_.SetProfilePaths(folder, defaultDocument);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     content_ = LoadLayout("device_profile.ui", this);
@@ -42,22 +43,51 @@ CDeviceProfileUI::CDeviceProfileUI(int kind, const std::string& folder, const st
 }
 
 void CDeviceProfileUI::Load() {
-    list_.LoadProfileList();
+    Run([](ProfileList&, Outcome&) {});
+}
+
+// The operation runs on the device's queue over the list as the files hold it
+// then; the bar shows the outcome on the UI thread.
+void CDeviceProfileUI::Run(std::function<void(ProfileList&, Outcome&)> operation) {
+    QPointer<CDeviceProfileUI> self(this);
+    const bool posted = post_([self, operation = std::move(operation), kind = kind_, folder = folder_,
+                               document = defaultDocument_] {
+        ProfileList list;
+        list.SetDeviceKind(kind);
+        list.SetProfilePaths(folder, document);
+        list.LoadProfileList();
+        Outcome outcome;
+        operation(list, outcome);
+        outcome.names = list.Names();
+        outcome.current = list.CurrentIndex();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, outcome] {
+            if (self) self->Finish(outcome);
+        }, Qt::QueuedConnection);
+    });
+    if (!posted) DebugTrace("profile bar: the device's queue has stopped");
+}
+
+void CDeviceProfileUI::Finish(const Outcome& outcome) {
+    names_ = outcome.names;
+    current_ = outcome.current;
     ShowList();
+    emit listShown();
+    ShowMessage(outcome.messageId);
+    if (outcome.reset) emit resetDone();
+    if (outcome.apply && current_ >= 0) emit applyRequested(current_);
 }
 
 void CDeviceProfileUI::ShowList() {
     if (auto* combo = FindControl<QComboBox>(content_, "device_profile_combo")) {
         const QSignalBlocker block(combo);
         combo->clear();
-        for (const std::string& name : list_.Names()) combo->addItem(QString::fromStdString(name));
-        combo->setCurrentIndex(list_.CurrentIndex());
+        for (const std::string& name : names_) combo->addItem(QString::fromStdString(name));
+        combo->setCurrentIndex(current_);
     }
     if (auto* edit = FindControl<QLineEdit>(content_, "device_profile_name_edit")) {
         const QSignalBlocker block(edit);
-        const int current = list_.CurrentIndex();
-        edit->setText(current >= 0 && current < int(list_.Names().size())
-                          ? QString::fromStdString(list_.Names()[static_cast<size_t>(current)])
+        edit->setText(current_ >= 0 && current_ < int(names_.size())
+                          ? QString::fromStdString(names_[static_cast<size_t>(current_)])
                           : QString());
     }
 }
@@ -84,11 +114,6 @@ void CDeviceProfileUI::HideMenu() {
     if (menu_) menu_->hide();
 }
 
-void CDeviceProfileUI::Add(int result) {
-    ShowMessage(profile_list::MessageForAddResult(result));
-    ShowList();
-}
-
 bool CDeviceProfileUI::HandleNotify(const Notification& n) {
     const QString& name = n.name;
     if (n.type == "itemselect" && name == "device_profile_combo") {
@@ -103,37 +128,45 @@ bool CDeviceProfileUI::HandleNotify(const Notification& n) {
         ToggleMenu();
     } else if (name == "device_add_btn") {
         HideMenu();
-        Add(list_.NewProfile());
+        Run([](ProfileList& list, Outcome& o) { o.messageId = profile_list::MessageForAddResult(list.NewProfile()); });
     } else if (name == "device_copy_btn") {
         HideMenu();
-        Add(list_.CopyProfile());
+        Run([](ProfileList& list, Outcome& o) { o.messageId = profile_list::MessageForAddResult(list.CopyProfile()); });
     } else if (name == "device_sub_btn") {
         HideMenu();
-        list_.DeleteProfile();
-        ShowList();
-        // The entry that became current is selected and loaded as after a pick.
-        if (list_.CurrentIndex() >= 0) emit applyRequested(list_.CurrentIndex());
+        // The entry that becomes current is selected and loaded as after a pick.
+        Run([](ProfileList& list, Outcome& o) {
+            list.DeleteProfile();
+            o.apply = true;
+        });
     } else if (name == "device_import_btn") {
         HideMenu();
         const QString path = QFileDialog::getOpenFileName(window(), {}, {}, kProfileFilter);
         if (path.isEmpty()) return true;
-        const int result = list_.ImportProfile(path.toStdString());
-        if (result != profile_list::kImportNotAProfile) Add(result);
+        Run([file = path.toStdString()](ProfileList& list, Outcome& o) {
+            const int result = list.ImportProfile(file);
+            if (result != profile_list::kImportNotAProfile) o.messageId = profile_list::MessageForAddResult(result);
+        });
     } else if (name == "device_export_btn") {
         HideMenu();
         const QString path = QFileDialog::getSaveFileName(window(), {}, {}, kProfileFilter);
         if (path.isEmpty()) return true;
-        if (list_.ExportProfile(path.toStdString()) != 0) ShowMessage("message_text_7");
+        Run([file = path.toStdString()](ProfileList& list, Outcome& o) {
+            if (list.ExportProfile(file) != 0) o.messageId = "message_text_7";
+        });
     } else if (name == "device_reset_btn") {
         HideMenu();
         if (ShowMessageWindow(window(), {}, "message_text_22", 96, true, kMessageOkCancel) != 1) return true;
-        list_.ResetProfile();
-        emit resetDone();
+        Run([](ProfileList& list, Outcome& o) {
+            list.ResetProfile();
+            o.reset = true;
+        });
     } else if (name == "device_profile_edit_save_btn") {
         auto* edit = FindControl<QLineEdit>(content_, "device_profile_name_edit");
         if (!edit) return true;
-        ShowMessage(list_.SaveProfileName(edit->text().toStdString()));
-        ShowList();
+        Run([text = edit->text().toStdString()](ProfileList& list, Outcome& o) {
+            o.messageId = list.SaveProfileName(text);
+        });
     } else {
         return false;
     }

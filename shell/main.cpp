@@ -160,7 +160,14 @@ int main(int argc, char** argv) {
     }
     hub.Start();
     const int code = app.exec();
-    hub.Stop();
+    if (!hub.Stop()) {
+        // A device operation is still running (a transfer the kernel does not
+        // let go): the devices cannot be torn down under it. Every file the
+        // program writes is whole at all times, so the process just ends.
+        DebugTrace("ending without tearing the devices down");
+        std::fflush(nullptr);
+        std::_Exit(code == 0 ? 0 : code);
+    }
     if (world) world->UnplugAll();
     return code == 0 ? 0 : code;
 }

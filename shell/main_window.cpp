@@ -20,6 +20,7 @@
 #include "shell/device_hub.h"
 #include "shell/language.h"
 #include "shell/message_window.h"
+#include "shell/device_page.h"
 #include "shell/mouse_page.h"
 #include "shell/skin.h"
 
@@ -27,34 +28,6 @@ namespace {
 
 constexpr int kWindowWidth = 800;
 constexpr int kWindowHeight = 572;
-
-// The page of a device kind whose settings this version cannot change yet.
-QWidget* MakePendingPage(int kind, QWidget* parent) {
-    auto* page = new QWidget(parent);
-    page->setObjectName("pending_page");
-    auto* layout = new QVBoxLayout(page);
-    auto* picture = new QLabel(page);
-    picture->setAlignment(Qt::AlignCenter);
-    const EntryLook look = EntryLookFor(kind, 0);
-    picture->setPixmap(QPixmap(SkinFolder() + "common/device_ico/" + look.imagePrefix + "_selected.png")
-                           .scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    auto* name = new QLabel(page);
-    name->setObjectName("pending_page_name");
-    name->setProperty("langId", look.nameId);
-    name->setAlignment(Qt::AlignCenter);
-    auto* text = new QLabel(page);
-    text->setObjectName("pending_page_text");
-    text->setProperty("langId", "device_page_pending");
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    layout->addStretch();
-    layout->addWidget(picture);
-    layout->addWidget(name);
-    layout->addWidget(text);
-    layout->addStretch();
-    AppLanguage().Translate(page);
-    return page;
-}
 
 }  // namespace
 
@@ -94,7 +67,7 @@ CMainWnd::CMainWnd(DeviceHub& hub, const MainWindowOptions& options, QWidget* pa
         if (!options_.startHidden || !tray_) BringToFront();
     });
     connect(&hub_, &DeviceHub::deviceMessage, this, &CMainWnd::OnDeviceMessage);
-    connect(&hub_, &DeviceHub::mouseState, this, &CMainWnd::OnMouseState);
+    connect(&hub_, &DeviceHub::snapshotReady, this, &CMainWnd::OnSnapshot);
     connect(&hub_, &DeviceHub::frameReady, this, &CMainWnd::OnFrameReady);
     connect(&hub_, &DeviceHub::statusRecord, this, &CMainWnd::OnStatus);
 
@@ -111,6 +84,8 @@ CMainWnd::~CMainWnd() {
 }
 
 CDeviceOptionUI* CMainWnd::EntryOf(CZentrelUSBDevice* device) const { return entries_.value(device); }
+
+DevicePage* CMainWnd::PageOf(CZentrelUSBDevice* device) const { return devicePages_.value(device); }
 
 MousePage* CMainWnd::MousePageOf(CZentrelUSBDevice* device) const {
     return qobject_cast<MousePage*>(devicePages_.value(device));
@@ -152,18 +127,12 @@ void CMainWnd::OnDeviceCreated(CZentrelUSBDevice* device) {
     pump_.Attach(entry->Content());
     connect(entry, &CDeviceOptionUI::timerFired, &hub_, &DeviceHub::RunEntryTimer);
 
-    QWidget* page = nullptr;
-    if (auto* mouse = dynamic_cast<CZentrelMouseDevice*>(device)) {
-        auto* mousePage = new MousePage(hub_, *mouse, pages_);
-        pump_.Attach(mousePage->Content());
-        AppLanguage().Translate(mousePage->Content());
-        page = mousePage;
-        hub_.RequestMouseState(device);
-    } else {
-        page = MakePendingPage(entry->Kind(), pages_);
-    }
+    DevicePage* page = MakeDevicePage(hub_, *device, pages_);
+    if (page->Content()) pump_.Attach(page->Content());
+    AppLanguage().Translate(page);
     devicePages_.insert(device, page);
     if (pages_) pages_->addWidget(page);
+    hub_.RequestSnapshot(device);
 }
 
 void CMainWnd::OnEntryShown(CZentrelUSBDevice* device, bool visible) {
@@ -237,19 +206,19 @@ void CMainWnd::OnDeviceMessage(CZentrelUSBDevice* device, int message, long wPar
     }
 }
 
-void CMainWnd::OnMouseState(CZentrelUSBDevice* device, const MousePageState& state) {
-    if (MousePage* page = MousePageOf(device)) page->ShowState(state);
+void CMainWnd::OnSnapshot(CZentrelUSBDevice* device, const SnapshotPtr& snapshot) {
+    if (DevicePage* page = PageOf(device)) page->ShowSnapshot(snapshot);
 }
 
 void CMainWnd::OnFrameReady(CZentrelUSBDevice* device) {
     hub_.FrameShown(device);
     if (device != current_ || !isVisible()) return;
-    if (MousePage* page = MousePageOf(device)) page->ShowFrame();
+    if (DevicePage* page = PageOf(device)) page->ShowFrame();
 }
 
 void CMainWnd::OnStatus(CZentrelUSBDevice* device, const QByteArray& record) {
     if (CDeviceOptionUI* entry = EntryOf(device)) entry->ShowStatus(record);
-    if (MousePage* page = MousePageOf(device)) page->ShowStatus(record);
+    if (DevicePage* page = PageOf(device)) page->ShowStatus(record);
 }
 
 void CMainWnd::BringToFront() {
@@ -316,7 +285,7 @@ void CMainWnd::RestoreDefaults() {
     if (!device) return;
     if (ShowMessageWindow(this, {}, "message_text_22", 96, true, kMessageOkCancel) != 1) return;
     if (current_ != device) return;  // the device left while the question was open
-    hub_.Post([device] {
+    hub_.Post(device, [device] {
         device->RestoreDefaults();  // shows the defaults on the page
         device->SendKeyAssignments();
         device->SendSettings(0, 0);
@@ -330,10 +299,7 @@ void CMainWnd::ToggleLightControl() {
         b->setText(Tr(lightControl_ ? "control_light_on" : "control_light_off"));
     }
     const bool on = lightControl_;
-    QList<CZentrelUSBDevice*> devices = order_;
-    hub_.Post([devices, on] {
-        for (CZentrelUSBDevice* d : devices) d->SetLightControl(on);
-    });
+    for (CZentrelUSBDevice* d : order_) hub_.Post(d, [d, on] { d->SetLightControl(on); }, "light control");
 }
 
 void CMainWnd::ShowLanguageMenu() {
@@ -402,7 +368,7 @@ bool CMainWnd::HandleClick(const Notification& n) {
             deviceErrorShown_ = false;
             UpdateNotices();
             // On success the mouse arms its entry's read timer (1001, 500 ms) itself.
-            hub_.Post([mouse] { mouse->Reconnect(); });
+            hub_.Post(mouse, [mouse] { mouse->Reconnect(); });
         }
     } else if (name == "default_btn") {
         RestoreDefaults();
@@ -425,7 +391,7 @@ bool CMainWnd::HandleSelect(const Notification& n) {
     }
     for (int i = 0; i < kFeatureTabCount; ++i) {
         if (n.name != kFeatureTabNames[static_cast<size_t>(i)]) continue;
-        if (MousePage* page = MousePageOf(current_)) page->SelectFeatureTab(i + 1);
+        if (DevicePage* page = PageOf(current_)) page->SelectFeatureTab(i + 1);
         return true;
     }
     return false;
@@ -436,5 +402,5 @@ void CMainWnd::Notify(const Notification& n) {
     if (n.type == "click" && HandleClick(n)) return;
     if (n.type == "selectchanged" && HandleSelect(n)) return;
     // The page's own controls work on the current device.
-    if (MousePage* page = MousePageOf(current_)) page->HandleNotify(n);
+    if (DevicePage* page = PageOf(current_)) page->HandleNotify(n);
 }

@@ -8,15 +8,18 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include <memory>
+
 #include "shell/notify_pump.h"
 
 class CDeviceOptionUI;
 class CZentrelUSBDevice;
 class DeviceHub;
+class DevicePage;
 class MousePage;
 class QMenu;
 class QStackedWidget;
-struct MousePageState;
+struct DeviceSnapshot;
 
 struct MainWindowOptions {
     bool startHidden = false;  // started from the session's autostart: tray only
@@ -32,6 +35,7 @@ public:
     QWidget* Root() const { return root_; }
     CZentrelUSBDevice* Current() const { return current_; }
     CDeviceOptionUI* EntryOf(CZentrelUSBDevice* device) const;
+    DevicePage* PageOf(CZentrelUSBDevice* device) const;
     MousePage* MousePageOf(CZentrelUSBDevice* device) const;
     bool HasTray() const { return tray_ != nullptr; }
     bool LightControl() const { return lightControl_; }
@@ -60,7 +64,7 @@ private:
     void OnEntryShown(CZentrelUSBDevice* device, bool visible);
     void OnCurrentChanged(CZentrelUSBDevice* device);
     void OnDeviceMessage(CZentrelUSBDevice* device, int message, long wParam, long lParam);
-    void OnMouseState(CZentrelUSBDevice* device, const MousePageState& state);
+    void OnSnapshot(CZentrelUSBDevice* device, const std::shared_ptr<const DeviceSnapshot>& snapshot);
     void OnFrameReady(CZentrelUSBDevice* device);
     void OnStatus(CZentrelUSBDevice* device, const QByteArray& record);
 
@@ -85,7 +89,7 @@ private:
     QStackedWidget* pages_ = nullptr;
     NotifyPump pump_;
     QMap<CZentrelUSBDevice*, CDeviceOptionUI*> entries_;
-    QMap<CZentrelUSBDevice*, QWidget*> devicePages_;
+    QMap<CZentrelUSBDevice*, DevicePage*> devicePages_;
     QList<CZentrelUSBDevice*> order_;  // entries in list order
     CZentrelUSBDevice* current_ = nullptr;
     bool deviceErrorShown_ = false;  // message 3333 said the current device failed

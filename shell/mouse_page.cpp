@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "devices/device_kind.h"
 #include "devices/key_data.h"
 #include "devices/profile_apply.h"
 #include "profiles/feature_tabs.h"
@@ -46,28 +47,32 @@ void SelectComboByData(QComboBox* combo, int value) {
 }  // namespace
 
 MousePage::MousePage(DeviceHub& hub, CZentrelMouseDevice& mouse, QWidget* parent)
-    : QWidget(parent), hub_(hub), mouse_(mouse) {
+    : DevicePage(hub, mouse, parent), mouse_(mouse) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    content_ = LoadLayout("mouse_page.ui", this);
-    if (!content_) content_ = new QWidget(this);
-    layout->addWidget(content_);
+    QWidget* content = LoadLayout("mouse_page.ui", this);
+    if (!content) content = new QWidget(this);
+    SetContent(content);
+    layout->addWidget(Content());
     for (int i = 0;; ++i) {
-        auto* led = Control<CLedDotUI>(content_, QString("light_%1").arg(i));
+        auto* led = Control<CLedDotUI>(Content(), QString("light_%1").arg(i));
         if (!led) break;
         leds_.push_back(led);
     }
     for (int tab = 1; tab <= kFeatureTabCount; ++tab) {
-        auto* option = Control<QWidget>(content_, kFeatureTabNames[static_cast<size_t>(tab - 1)]);
-        const TabVisibility rule = FeatureTabVisibility(profile_list::kKindMouse, tab);
+        auto* option = Control<QWidget>(Content(), kFeatureTabNames[static_cast<size_t>(tab - 1)]);
+        const TabVisibility rule = FeatureTabVisibility(KindOf(mouse_).profileListKind, tab);
         if (option && rule != TabVisibility::Keep) option->setVisible(rule == TabVisibility::Show);
     }
-    SelectFeatureTab(kPerformanceTab);
+    DoSelectFeatureTab(kPerformanceTab);
 
     // The profile bar, filled from the list the device thread read (or made) first.
-    bar_ = new CDeviceProfileUI(profile_list::kKindMouse, mouse_.ProfileFolder(),
-                                mouse_.DefaultDataFolder() + mouse_.FolderName() + ".Json", this);
-    if (auto* slot = Control<QWidget>(content_, "DeviceProfileItem")) {
+    CZentrelMouseDevice* device = &mouse_;
+    bar_ = new CDeviceProfileUI(KindOf(mouse_).profileListKind, mouse_.ProfileFolder(),
+                                mouse_.DefaultDataFolder() + mouse_.FolderName() + ".Json",
+                                [&hub, device](std::function<void()> work) { return hub.Post(device, std::move(work)); },
+                                this);
+    if (auto* slot = Control<QWidget>(Content(), "DeviceProfileItem")) {
         if (!slot->layout()) new QHBoxLayout(slot);
         slot->layout()->setContentsMargins(0, 0, 0, 0);
         slot->layout()->addWidget(bar_);
@@ -76,51 +81,55 @@ MousePage::MousePage(DeviceHub& hub, CZentrelMouseDevice& mouse, QWidget* parent
     connect(bar_, &CDeviceProfileUI::applyRequested, this, &MousePage::ApplyProfile);
     connect(bar_, &CDeviceProfileUI::resetDone, this, &MousePage::ReloadProfile);
     ShowSettingsPage(0);
-    if (auto* battery = Control<QLabel>(content_, "device_battery")) battery->hide();
+    if (auto* battery = Control<QLabel>(Content(), "device_battery")) battery->hide();
 }
 
-void MousePage::SelectFeatureTab(int tab) {
+void MousePage::DoSelectFeatureTab(int tab) {
     if (tab < 1 || tab > kFeatureTabCount) return;
-    SetChecked(content_, kFeatureTabNames[static_cast<size_t>(tab - 1)], true);
-    if (auto* pages = Control<QStackedWidget>(content_, "device_function_layout"))
+    SetChecked(Content(), kFeatureTabNames[static_cast<size_t>(tab - 1)], true);
+    if (auto* pages = Control<QStackedWidget>(Content(), "device_function_layout"))
         if (tab - 1 < pages->count()) pages->setCurrentIndex(tab - 1);
 }
 
 void MousePage::ShowSettingsPage(int page) {
-    auto* pages = Control<QStackedWidget>(content_, "mouse_device_seting_layout");
+    auto* pages = Control<QStackedWidget>(Content(), "mouse_device_seting_layout");
     if (!pages || page < 0 || page >= pages->count()) return;
     pages->setCurrentIndex(page);
-    SetChecked(content_, QString("mouse_device_seting_option_%1").arg(page), true);
+    SetChecked(Content(), QString("mouse_device_seting_option_%1").arg(page), true);
 }
 
 void MousePage::SelectOption(const QString& prefix, int count, int selected) {
-    for (int i = 0; i < count; ++i) SetChecked(content_, prefix + QString::number(i), i == selected);
+    for (int i = 0; i < count; ++i) SetChecked(Content(), prefix + QString::number(i), i == selected);
 }
 
 void MousePage::ShowDpiText(int stage, int level) {
-    if (auto* edit = Control<QLineEdit>(content_, QString("DPI_edit_%1").arg(stage))) {
+    if (auto* edit = Control<QLineEdit>(Content(), QString("DPI_edit_%1").arg(stage))) {
         QSignalBlocker block(edit);
         edit->setText(QString::number(DpiFromLevel(state_.dpi, level)));
     }
 }
 
-void MousePage::ShowState(const MousePageState& s) {
+void MousePage::DoShowSnapshot(const SnapshotPtr& snapshot) {
+    ShowState(static_cast<const MouseSnapshot&>(*snapshot));
+}
+
+void MousePage::ShowState(const MouseSnapshot& s) {
     state_ = s;
-    for (int i = 0; i < kPageStages; ++i) {
-        const MousePageStage& stage = s.stages[static_cast<size_t>(i)];
-        SetChecked(content_, QString("DPI_enable_check_%1").arg(i), stage.enabled);
-        SetChecked(content_, QString("DPI_select_check_%1").arg(i), i == s.activeStage);
-        if (auto* slider = Control<QSlider>(content_, QString("DPI_slider_%1").arg(i))) {
+    for (int i = 0; i < kSnapshotStages; ++i) {
+        const MouseSnapshotStage& stage = s.stages[static_cast<size_t>(i)];
+        SetChecked(Content(), QString("DPI_enable_check_%1").arg(i), stage.enabled);
+        SetChecked(Content(), QString("DPI_select_check_%1").arg(i), i == s.activeStage);
+        if (auto* slider = Control<QSlider>(Content(), QString("DPI_slider_%1").arg(i))) {
             QSignalBlocker block(slider);
             if (!s.levels.fromLayout && s.levels.max > s.levels.min)
                 slider->setRange(s.levels.min, s.levels.max);
             slider->setValue(stage.level);
         }
-        if (auto* edit = Control<QLineEdit>(content_, QString("DPI_edit_%1").arg(i))) {
+        if (auto* edit = Control<QLineEdit>(Content(), QString("DPI_edit_%1").arg(i))) {
             QSignalBlocker block(edit);
             edit->setText(QString::number(stage.dpi));
         }
-        if (auto* colour = Control<QWidget>(content_, QString("DPI_color_option_%1").arg(i)))
+        if (auto* colour = Control<QWidget>(Content(), QString("DPI_color_option_%1").arg(i)))
             colour->setStyleSheet(QString("background-color: rgb(%1,%2,%3);")
                                       .arg(stage.colour.r)
                                       .arg(stage.colour.g)
@@ -130,30 +139,30 @@ void MousePage::ShowState(const MousePageState& s) {
     SelectOption("Silent_Altitude_option_", 2, s.liftOffOption);
     SelectOption("Linear_Calibration_option_", 2, s.calibrationOption);
     SelectOption("Ripple_option_", 2, s.rippleOption);
-    if (auto* combo = Control<QComboBox>(content_, "Anti_Shake_combo_timeSelect")) {
+    if (auto* combo = Control<QComboBox>(Content(), "Anti_Shake_combo_timeSelect")) {
         QSignalBlocker block(combo);
         if (s.system.keyDebounceTime < combo->count()) combo->setCurrentIndex(s.system.keyDebounceTime);
     }
-    SelectComboByData(Control<QComboBox>(content_, "ble_sleep1_combo"), s.system.bleSleep1);
-    SelectComboByData(Control<QComboBox>(content_, "ble_sleep2_combo"), s.system.bleSleep2);
-    SelectComboByData(Control<QComboBox>(content_, "device_sleep1_combo"), s.system.deviceSleep1);
-    SelectComboByData(Control<QComboBox>(content_, "device_sleep2_combo"), s.system.deviceSleep2);
+    SelectComboByData(Control<QComboBox>(Content(), "ble_sleep1_combo"), s.system.bleSleep1);
+    SelectComboByData(Control<QComboBox>(Content(), "ble_sleep2_combo"), s.system.bleSleep2);
+    SelectComboByData(Control<QComboBox>(Content(), "device_sleep1_combo"), s.system.deviceSleep1);
+    SelectComboByData(Control<QComboBox>(Content(), "device_sleep2_combo"), s.system.deviceSleep2);
     const std::pair<const char*, int> sliders[] = {
         {"pointer_speed_slider", s.system.mouseSpeed},
         {"scroll_speed_slider", s.system.wheelScrollLines},
         {"double_click_slider", s.system.doubleClickTime}};
     for (const auto& [name, value] : sliders)
-        if (auto* slider = Control<QSlider>(content_, name)) {
+        if (auto* slider = Control<QSlider>(Content(), name)) {
             QSignalBlocker block(slider);
             slider->setValue(value);
         }
-    SetChecked(content_, "pointer_precision_check", s.system.pointerPrecision != 0);
-    SetChecked(content_, "scrolls_page_check", s.system.scrollPage != 0);
-    if (auto* slider = Control<QSlider>(content_, "scroll_speed_slider"))
+    SetChecked(Content(), "pointer_precision_check", s.system.pointerPrecision != 0);
+    SetChecked(Content(), "scrolls_page_check", s.system.scrollPage != 0);
+    if (auto* slider = Control<QSlider>(Content(), "scroll_speed_slider"))
         slider->setEnabled(s.system.scrollPage == 0);
 }
 
-void MousePage::ShowFrame() {
+void MousePage::DoShowFrame() {
     const LedFrame frame = mouse_.Frame();
     for (int i = 0; i < leds_.size() && size_t(i) < frame.size(); ++i) {
         const Rgb c = DeviceColour(frame[static_cast<size_t>(i)]);
@@ -161,8 +170,8 @@ void MousePage::ShowFrame() {
     }
 }
 
-void MousePage::ShowStatus(const QByteArray& record) {
-    auto* battery = Control<QLabel>(content_, "device_battery");
+void MousePage::DoShowStatus(const QByteArray& record) {
+    auto* battery = Control<QLabel>(Content(), "device_battery");
     if (!battery || record.size() < 2) return;
     const int charge = static_cast<uint8_t>(record[0]);
     const bool charging = record[1] != 0;
@@ -170,26 +179,26 @@ void MousePage::ShowStatus(const QByteArray& record) {
     battery->setVisible(true);
 }
 
-void MousePage::Edit(std::function<MouseCommit(CZentrelMouseDevice&)> edit) {
+void MousePage::Edit(const std::string& field, std::function<MouseCommit(CZentrelMouseDevice&)> edit) {
     CZentrelMouseDevice* mouse = &mouse_;
-    DeviceHub* hub = &hub_;
+    DeviceHub* hub = &Hub();
     QPointer<MousePage> page(this);
-    hub_.Post([mouse, hub, page, edit = std::move(edit)] {
+    Hub().Post(mouse, [mouse, hub, page, edit = std::move(edit)] {
         const MouseCommit c = edit(*mouse);
-        emit hub->mouseState(mouse, TakeMousePageState(*mouse));  // before editDone, in order
+        hub->PublishSnapshot(mouse);  // before editDone, in order
         QMetaObject::invokeMethod(hub, [page, c] {
             if (page) emit page->editDone(c.saved, c.sent);
         }, Qt::QueuedConnection);
-    });
+    }, "edit " + field);
 }
 
 void MousePage::CommitPointerValues() {
     auto value = [this](const char* name, int fallback) {
-        auto* s = Control<QSlider>(content_, name);
+        auto* s = Control<QSlider>(Content(), name);
         return s ? s->value() : fallback;
     };
     auto checked = [this](const char* name) {
-        auto* b = Control<QAbstractButton>(content_, name);
+        auto* b = Control<QAbstractButton>(Content(), name);
         return b && b->isChecked();
     };
     const auto doubleClick = static_cast<uint16_t>(value("double_click_slider", state_.system.doubleClickTime));
@@ -197,8 +206,8 @@ void MousePage::CommitPointerValues() {
     const auto lines = static_cast<uint16_t>(value("scroll_speed_slider", state_.system.wheelScrollLines));
     const bool precision = checked("pointer_precision_check");
     const bool page = checked("scrolls_page_check");
-    if (auto* slider = Control<QSlider>(content_, "scroll_speed_slider")) slider->setEnabled(!page);
-    Edit([=](CZentrelMouseDevice& m) {
+    if (auto* slider = Control<QSlider>(Content(), "scroll_speed_slider")) slider->setEnabled(!page);
+    Edit("pointer values", [=](CZentrelMouseDevice& m) {
         MouseCommit c;
         c.saved = m.SetPointerValues(doubleClick, speed, precision, page, lines);
         c.sent = 1;  // kept in the profile only
@@ -210,11 +219,11 @@ void MousePage::CommitPointerValues() {
 // load, drop missing macros, show, write the settings area and the key data.
 void MousePage::ApplyProfile(int index) {
     CZentrelMouseDevice* mouse = &mouse_;
-    DeviceHub* hub = &hub_;
+    DeviceHub* hub = &Hub();
     QPointer<MousePage> page(this);
     bar_->SetReady(false);
     // Loading the profile shows it on the page (the device asks for it).
-    hub_.Post([mouse, hub, page, index] {
+    Hub().Post(mouse, [mouse, hub, page, index] {
         ProfileList list;
         OpenDeviceProfileList(*mouse, list);
         const ProfileApplyResult r = ApplyPickedProfile(list, index, *mouse);
@@ -230,11 +239,11 @@ void MousePage::ApplyProfile(int index) {
 // settings area and key data.
 void MousePage::ReloadProfile() {
     CZentrelMouseDevice* mouse = &mouse_;
-    DeviceHub* hub = &hub_;
+    DeviceHub* hub = &Hub();
     QPointer<MousePage> page(this);
     bar_->SetReady(false);
     // Loading the profile shows it on the page (the device asks for it).
-    hub_.Post([mouse, hub, page] {
+    Hub().Post(mouse, [mouse, hub, page] {
         mouse->LoadSelectedProfile();
         mouse->OnMacrosChanged();
         mouse->ApplyToPage();
@@ -259,38 +268,38 @@ void MousePage::ProfileDone(int keyData, const KeyDataMessage& message) {
     ShowMessageWindow(window(), {}, text, 96, false, kMessageOk);
 }
 
-bool MousePage::HandleNotify(const Notification& n) {
+bool MousePage::DoHandleNotify(const Notification& n) {
     if (bar_ && bar_->HandleNotify(n)) return true;
     const QString& name = n.name;
     const QString prefix = NamePrefix(name);
     const int index = NameIndex(name);
     const auto stage = static_cast<size_t>(index);
-    if (n.type == "click" && prefix == "DPI_color_option_" && index >= 0 && index < kPageStages) {
+    if (n.type == "click" && prefix == "DPI_color_option_" && index >= 0 && index < kSnapshotStages) {
         // The stage's colour: picked, shown, stored in the stage and written.
         const Rgb old = state_.stages[stage].colour;
         const QColor picked = QColorDialog::getColor(QColor(old.r, old.g, old.b), window());
         if (!picked.isValid()) return true;
         const Rgb colour{static_cast<uint8_t>(picked.red()), static_cast<uint8_t>(picked.green()),
                          static_cast<uint8_t>(picked.blue())};
-        Edit([stage, colour](CZentrelMouseDevice& m) { return m.SetStageColour(stage, colour); });
+        Edit("stage colour " + std::to_string(stage), [stage, colour](CZentrelMouseDevice& m) { return m.SetStageColour(stage, colour); });
         return true;
     }
     if (n.type == "selectchanged") {
         auto* b = qobject_cast<QAbstractButton*>(n.sender.data());
         const bool on = b && b->isChecked();
-        if (prefix == "DPI_enable_check_" && index >= 0 && index < kPageStages) {
-            Edit([stage, on](CZentrelMouseDevice& m) { return m.SetStageEnabled(stage, on); });
-        } else if (prefix == "DPI_select_check_" && index >= 0 && index < kPageStages) {
-            SelectOption("DPI_select_check_", kPageStages, index);
-            Edit([stage](CZentrelMouseDevice& m) { return m.SelectActiveStage(stage); });
+        if (prefix == "DPI_enable_check_" && index >= 0 && index < kSnapshotStages) {
+            Edit("stage enabled " + std::to_string(stage), [stage, on](CZentrelMouseDevice& m) { return m.SetStageEnabled(stage, on); });
+        } else if (prefix == "DPI_select_check_" && index >= 0 && index < kSnapshotStages) {
+            SelectOption("DPI_select_check_", kSnapshotStages, index);
+            Edit("active stage", [stage](CZentrelMouseDevice& m) { return m.SelectActiveStage(stage); });
         } else if (prefix == "polling_rate_option_" && index >= 0) {
-            Edit([index](CZentrelMouseDevice& m) { return m.SetReportRate(index); });
+            Edit("report rate", [index](CZentrelMouseDevice& m) { return m.SetReportRate(index); });
         } else if (prefix == "Silent_Altitude_option_" && index >= 0) {
-            Edit([index](CZentrelMouseDevice& m) { return m.SetLiftOff(index); });
+            Edit("lift-off", [index](CZentrelMouseDevice& m) { return m.SetLiftOff(index); });
         } else if (prefix == "Linear_Calibration_option_" && index >= 0) {
-            Edit([index](CZentrelMouseDevice& m) { return m.SetLinearCalibration(index); });
+            Edit("calibration", [index](CZentrelMouseDevice& m) { return m.SetLinearCalibration(index); });
         } else if (prefix == "Ripple_option_" && index >= 0) {
-            Edit([index](CZentrelMouseDevice& m) { return m.SetRipple(index); });
+            Edit("ripple", [index](CZentrelMouseDevice& m) { return m.SetRipple(index); });
         } else if (prefix == "mouse_device_seting_option_" && index >= 0) {
             ShowSettingsPage(index);
         } else if (name == "pointer_precision_check" || name == "scrolls_page_check") {
@@ -303,35 +312,35 @@ bool MousePage::HandleNotify(const Notification& n) {
     if (n.type == "valuechanged" || n.type == "movevaluechanged") {
         auto* slider = qobject_cast<QSlider*>(n.sender.data());
         if (!slider) return false;
-        if (prefix == "DPI_slider_" && index >= 0 && index < kPageStages) {
+        if (prefix == "DPI_slider_" && index >= 0 && index < kSnapshotStages) {
             const int level = slider->value();
             ShowDpiText(index, level);
             if (n.type == "valuechanged")
-                Edit([stage, level](CZentrelMouseDevice& m) { return m.SetStageLevel(stage, level); });
+                Edit("stage dpi " + std::to_string(stage), [stage, level](CZentrelMouseDevice& m) { return m.SetStageLevel(stage, level); });
             return true;
         }
         if (n.type == "valuechanged" &&
             (name == "pointer_speed_slider" || name == "scroll_speed_slider" ||
              name == "double_click_slider")) {
-            if (name == "scroll_speed_slider") SetChecked(content_, "scrolls_page_check", false);
+            if (name == "scroll_speed_slider") SetChecked(Content(), "scrolls_page_check", false);
             CommitPointerValues();
             return true;
         }
         return false;
     }
-    if (n.type == "killfocus" && prefix == "DPI_edit_" && index >= 0 && index < kPageStages) {
+    if (n.type == "killfocus" && prefix == "DPI_edit_" && index >= 0 && index < kSnapshotStages) {
         auto* edit = qobject_cast<QLineEdit*>(n.sender.data());
         if (!edit) return false;
         bool ok = false;
         const int typed = edit->text().trimmed().isEmpty() ? 0 : edit->text().trimmed().toInt(&ok);
         const int dpi = ok || edit->text().trimmed().isEmpty() ? typed : 0;
         const int level = LevelFromDpi(state_.dpi, std::clamp(dpi, kDpiTextMin, kDpiTextMax));
-        if (auto* slider = Control<QSlider>(content_, QString("DPI_slider_%1").arg(index))) {
+        if (auto* slider = Control<QSlider>(Content(), QString("DPI_slider_%1").arg(index))) {
             QSignalBlocker block(slider);
             slider->setValue(level);
         }
         ShowDpiText(index, level);
-        Edit([stage, dpi](CZentrelMouseDevice& m) { return m.SetStageDpi(stage, dpi); });
+        Edit("stage dpi " + std::to_string(stage), [stage, dpi](CZentrelMouseDevice& m) { return m.SetStageDpi(stage, dpi); });
         return true;
     }
     if (n.type == "itemselect") {
@@ -339,7 +348,7 @@ bool MousePage::HandleNotify(const Notification& n) {
         if (!combo) return false;
         if (name == "Anti_Shake_combo_timeSelect") {
             const int item = combo->currentIndex();
-            Edit([item](CZentrelMouseDevice& m) { return m.SetDebounce(item); });
+            Edit("debounce", [item](CZentrelMouseDevice& m) { return m.SetDebounce(item); });
             return true;
         }
         const std::pair<const char*, MouseSleep> sleeps[] = {{"ble_sleep1_combo", MouseSleep::Ble1},
@@ -349,7 +358,7 @@ bool MousePage::HandleNotify(const Notification& n) {
         for (const auto& [combo_name, which] : sleeps) {
             if (name != combo_name) continue;
             const int value = combo->currentData().toString().toInt();
-            Edit([which = which, value](CZentrelMouseDevice& m) { return m.SetSleep(which, value); });
+            Edit(std::string("sleep ") + combo_name, [which = which, value](CZentrelMouseDevice& m) { return m.SetSleep(which, value); });
             return true;
         }
     }

@@ -5,51 +5,47 @@
 #pragma once
 
 #include <QVector>
-#include <QWidget>
 
 #include <functional>
+#include <string>
 
 #include "devices/key_data.h"
 #include "devices/mouse_dpi.h"
+#include "devices/mouse_snapshot.h"
 #include "devices/zentrel_mouse_device.h"
-#include "shell/mouse_page_state.h"
-#include "shell/notify_pump.h"
+#include "shell/device_page.h"
 
 class CDeviceProfileUI;
 class CLedDotUI;
-class DeviceHub;
 class QLabel;
 
-class MousePage : public QWidget {
+class MousePage final : public DevicePage {
     Q_OBJECT
 public:
     MousePage(DeviceHub& hub, CZentrelMouseDevice& mouse, QWidget* parent = nullptr);
 
     CZentrelMouseDevice& Mouse() { return mouse_; }
-    QWidget* Content() const { return content_; }
-    const MousePageState& State() const { return state_; }
-
-    // Shows what the device thread copied (no notifications are raised).
-    void ShowState(const MousePageState& state);
-    // Shows the newest frame of the lighting preview.
-    void ShowFrame();
-    // A battery record: charge in % and whether it charges.
-    void ShowStatus(const QByteArray& record);
-    // A notification of one of the page's controls; false when it is not the page's.
-    bool HandleNotify(const Notification& n);
-
-    // Feature tab n (1-9) is checked and its page shown.
-    void SelectFeatureTab(int tab);
+    // The snapshot shown last.
+    const MouseSnapshot& State() const { return state_; }
     CDeviceProfileUI* ProfileBar() const { return bar_; }
 
 signals:
-    // An edit finished on the device thread (for tests and the busy display).
+    // An edit finished on the device's queue (for tests and the busy display).
     void editDone(int saved, int sent);
     // A profile was applied to the mouse (the key data result: 0 sent).
     void profileApplied(int keyData);
 
 private:
-    void Edit(std::function<MouseCommit(CZentrelMouseDevice&)> edit);
+    void DoShowSnapshot(const SnapshotPtr& snapshot) override;
+    void DoShowFrame() override;
+    void DoShowStatus(const QByteArray& record) override;
+    bool DoHandleNotify(const Notification& n) override;
+    void DoSelectFeatureTab(int tab) override;
+
+    void ShowState(const MouseSnapshot& state);
+    // Runs an edit on the mouse's queue; a later edit with the same field
+    // replaces one that has not started yet.
+    void Edit(const std::string& field, std::function<MouseCommit(CZentrelMouseDevice&)> edit);
     void ShowDpiText(int stage, int level);
     void SelectOption(const QString& prefix, int count, int selected);
     void ShowSettingsPage(int page);
@@ -58,10 +54,8 @@ private:
     void ReloadProfile();
     void ProfileDone(int keyData, const KeyDataMessage& message);
 
-    DeviceHub& hub_;
     CZentrelMouseDevice& mouse_;
-    QWidget* content_ = nullptr;
     CDeviceProfileUI* bar_ = nullptr;
     QVector<CLedDotUI*> leds_;
-    MousePageState state_;
+    MouseSnapshot state_;
 };

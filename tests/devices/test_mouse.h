@@ -2,15 +2,11 @@
 // short link timeouts for the simulated devices.
 #pragma once
 
+#include "devices/device_kind.h"
 #include "devices/zentrel_mouse_device.h"
 
 inline void SetUpTestMouse(CZentrelMouseDevice& mouse) {
-    mouse.SetFolderName("mouse");
-    mouse.SetLibraryName("ozmar_light");
-    mouse.SetLibraryRow(1);
-    mouse.SetLedCount(15);
-    mouse.SetKeyCount(11);
-    mouse.SetWireless(true);
+    SetUpDevice(mouse, RowOf(DeviceKind::Mouse));
     mouse.LoadLibraries();
     LinkTimeouts t;
     t.wiredMs = t.receiverMs = 300;

@@ -61,7 +61,7 @@ protected:
     template <class F>
     auto OnDevice(F read) const {
         decltype(read()) value{};
-        hub_->RunAndWait([&] { value = read(); });
+        hub_->RunAndWait(Mouse(), [&] { value = read(); });
         return value;
     }
     MousePage* Page() const { return window_->MousePageOf(window_->Current()); }
@@ -207,13 +207,13 @@ TEST_F(MainWindowTest, ProfileBarAddsAndAppliesOnlyTheLastQuickPick) {
     ASSERT_NE(bar, nullptr);
     auto* combo = bar->Content()->findChild<QComboBox*>("device_profile_combo");
     ASSERT_NE(combo, nullptr);
-    ASSERT_EQ(combo->count(), 1);
+    ASSERT_TRUE(WaitFor([&] { return combo->count() == 1; }));
     EXPECT_EQ(combo->itemText(0), "Profile1");
 
     auto* add = bar->findChild<QAbstractButton*>("device_add_btn");
     ASSERT_NE(add, nullptr);
     add->click();
-    ASSERT_EQ(combo->count(), 2);
+    ASSERT_TRUE(WaitFor([&] { return combo->count() == 2; }));
     EXPECT_EQ(combo->itemText(1), "profile2");
 
     std::vector<int> applied;
@@ -231,7 +231,8 @@ TEST_F(MainWindowTest, ProfileBarAddsAndAppliesOnlyTheLastQuickPick) {
     Pump(600);
     EXPECT_EQ(applied, std::vector<int>{0});
     EXPECT_NE(profilePath(), first);
-    EXPECT_EQ(bar->List().CurrentIndex(), 1);
+    ASSERT_TRUE(WaitFor([&] { return bar->CurrentIndex() == 1; }));
+    EXPECT_EQ(combo->currentIndex(), 1);
 }
 
 }  // namespace
