@@ -128,11 +128,16 @@ int AssignMouseButton(CZentrelMouseDevice& mouse, const MouseRequest& r, std::FI
                      "%d); button %zu keeps its default function\n",
                      data.r, m.id.c_str(), m.value, button);
         mouse.StoreKeyAssignment(button, mouse.Keys()[button].defaultAssignment);
-        mouse.SendKeyAssignments();
+        const int keyTable = mouse.SendKeyAssignments();
         if (r.json) {
+            // As the text says it: the encoder's number and the message.
             Json::Value v = ButtonJson(DescribeButton(mouse, button, macros), CommitJson(commit));
             v["sent"] = false;
+            v["result"] = data.r;
             v["macros"] = data.r;
+            v["message"] = m.id;
+            v["message_value"] = m.value;
+            v["key_table"] = keyTable;
             PrintJson(out, v);
         }
         return 1;

@@ -55,19 +55,31 @@ int Edit(CZentrelMouseDevice& mouse, const MouseRequest& r, std::FILE* out, std:
     return CommitStatus(r, commit, err);
 }
 
+// As the main window restores them: the defaults, then the keys, then the
+// settings block.
 int Defaults(CZentrelMouseDevice& mouse, const MouseRequest& r, std::FILE* out, std::FILE* err) {
     MouseCommit commit;
     commit.saved = mouse.RestoreMouseDefaults();
+    const int keys = mouse.SendKeyAssignments();
     commit.sent = mouse.WriteProfileBlock(0, 0);
     if (r.json) {
         Json::Value v = CommitJson(commit);
+        v["key_table"] = keys;
         v["settings"] = MouseSettingsJson(TakeMouseSnapshot(mouse));
         PrintJson(out, v);
     } else {
         std::fprintf(out, "default profile restored:\n");
         PrintMouseSettings(out, TakeMouseSnapshot(mouse));
     }
-    return CommitStatus(r, commit, err);
+    const int status = CommitStatus(r, commit, err);
+    if (status == 0 && keys != kResultOk) {
+        std::fprintf(err,
+                     "r730ctl: mouse %s: the settings were written, but the key table was not: "
+                     "%s (result %d)\n",
+                     r.name.c_str(), AnswerText(keys).c_str(), keys);
+        return 1;
+    }
+    return status;
 }
 
 CZentrelMouseDevice* FindMouse(const std::vector<SessionDevice>& devices) {

@@ -19,13 +19,6 @@ namespace {
 constexpr uint8_t kCategoryMacro = 0x70;
 constexpr uint8_t kCategoryMacroHeld = 0x71;
 
-// The factory function of each of the eleven buttons.
-constexpr std::array<std::array<uint8_t, 3>, kMouseButtons> kButtonFunctions = {{
-    {0x10, 0x01, 0x00}, {0x10, 0x02, 0x00}, {0x10, 0x04, 0x00}, {0x10, 0x10, 0x00},
-    {0x10, 0x08, 0x00}, {0x13, 0x01, 0x00}, {0x13, 0x02, 0x00}, {0x13, 0x03, 0x00},
-    {0xA0, 0x1B, 0x00}, {0x16, 0x90, 0x01}, {0x14, 0x78, 0x02},
-}};
-
 }  // namespace
 
 struct CZentrelMouseDevice::MouseEffects {
@@ -102,52 +95,18 @@ int CZentrelMouseDevice::LoadLightSettings() {
     return 1;
 }
 
-void CZentrelMouseDevice::BuildButtonMap(const std::vector<uint8_t>& table) {
-    buttonMap_.fill(kNoSlot);
-    const size_t slots = std::min<size_t>(InfoBlock()[5], table.size() / 3);
-    std::vector<bool> taken(slots, false);
-    // A macro is sent with its device slot in place of its library index, so
-    // only its category and play mode can be compared.
-    auto holds = [&](size_t slot, const KeyAssignment& f) {
-        const uint8_t* bytes = table.data() + slot * 3;
-        const bool sameSlot = IsMacroAssignment(f) || bytes[1] == f.param1;
-        return bytes[0] == f.category && sameSlot && bytes[2] == f.param2;
-    };
-    auto place = [&](size_t button, const KeyAssignment& f, bool ownSlotOnly) {
-        for (size_t slot = 0; slot < slots; ++slot) {
-            if (ownSlotOnly && slot != button) continue;
-            if (taken[slot] || !holds(slot, f)) continue;
-            buttonMap_[button] = static_cast<uint8_t>(slot);
-            taken[slot] = true;
-            return;
-        }
-    };
-    auto factory = [](size_t button) {
-        const auto& f = kButtonFunctions[button];
-        return KeyAssignment{static_cast<uint16_t>(button), f[0], f[1], f[2], 0};
-    };
-    // The function the button was given, as it was sent: a macro that is no
-    // longer in the library went as the key's default.
-    const int macros = MacroCount();
-    auto given = [&](size_t button) {
-        if (button >= keys_.size()) return factory(button);
-        const KeyEntry& key = keys_[button];
-        const bool stale = IsMacroAssignment(key.current) && key.current.param1 >= macros;
-        return stale ? key.defaultAssignment : key.current;
-    };
-    // A button's slot holds its factory function, or the function the profile
-    // says it was given (matching factory functions alone would lose a button
-    // once it has another function, and let the button whose factory function it
-    // now carries take its slot). A button's own slot is taken first, then the
-    // first free slot with its factory function, then with its given function.
-    for (size_t button = 0; button < kMouseButtons; ++button) {
-        place(button, factory(button), true);
-        if (buttonMap_[button] == kNoSlot) place(button, given(button), true);
-    }
-    for (size_t button = 0; button < kMouseButtons; ++button)
-        if (buttonMap_[button] == kNoSlot) place(button, factory(button), false);
-    for (size_t button = 0; button < kMouseButtons; ++button)
-        if (buttonMap_[button] == kNoSlot) place(button, given(button), false);
+std::string CZentrelMouseDevice::ButtonMapPath() {
+    return ProfileFolder() +
+           ButtonSlotFileName(Identity().vendorId, Identity().productId, Dpi().sensor);
+}
+
+void CZentrelMouseDevice::BuildButtonMap(const std::vector<uint8_t>& table,
+                                         const ButtonSlots& learned) {
+    const size_t slots = std::min<size_t>(InfoBlock()[kInfoKeySlotsByte], table.size() / 3);
+    buttonMap_ = BuildButtonSlots(table, slots, learned, keys_, static_cast<size_t>(MacroCount()));
+    const std::string path = ButtonMapPath();
+    if (LoadButtonSlots(path) != buttonMap_ && SaveButtonSlots(path, buttonMap_) != 0)
+        DebugTrace("the button map could not be kept: " + path);
 }
 
 int CZentrelMouseDevice::ReadMouse() {
@@ -175,7 +134,8 @@ int CZentrelMouseDevice::ReadMouse() {
     CloseTransfer(link);
 
     LoadSelectedProfile();
-    BuildButtonMap(table);  // after the profile: it also knows the functions given to buttons
+    // After the profile: it tells what the learned slots were given.
+    BuildButtonMap(table, LoadButtonSlots(ButtonMapPath()));
     ReadMouseSettings();
     ApplyToPage();
     StopLightingThread();
@@ -307,6 +267,8 @@ int CZentrelMouseDevice::SendKeyTable(const std::vector<KeyEntry>& keys) {
     if (opened != kResultOk) return opened;
     if (written != kResultOk) return written;
     std::copy(image.begin(), image.end(), keyTable_.begin());
+    // The table may show every factory function again (defaults written).
+    BuildButtonMap(keyTable_, buttonMap_);
     return closed;
 }
 

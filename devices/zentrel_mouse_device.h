@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/button_slot_map.h"
 #include "devices/device_ids.h"
 #include "devices/key_table_image.h"
 #include "devices/macro_delete.h"
@@ -15,9 +16,6 @@
 #include "devices/mouse_profile_block.h"
 #include "devices/zentrel_usb_device.h"
 #include "profiles/mouse_profile_data.h"
-
-inline constexpr size_t kMouseButtons = 11;
-inline constexpr uint8_t kNoSlot = 0xAA;
 
 // The result of an accepted edit: the profile was saved (0) or not (an errno
 // value), and what the block write gave (1 sent; 0 unreachable; the device's code).
@@ -43,7 +41,9 @@ public:
     const std::vector<DpiStage>& Stages() const { return stages_; }
     int ActiveStage() { return profile_.GetActiveStage(); }
     const MouseSystem& System() const { return system_; }
-    const std::array<uint8_t, kMouseButtons>& ButtonMap() const { return buttonMap_; }
+    const ButtonSlots& ButtonMap() const { return buttonMap_; }
+    // The file that keeps this mouse's button map, in the device folder.
+    std::string ButtonMapPath();
     const MouseBlock& LastBlock() const { return blockCopy_; }
     DpiParams Dpi() { return DpiParamsFromInfo(InfoBlock().data()); }
     int StageDpi(size_t stage);
@@ -140,7 +140,9 @@ private:
     MouseCommit CommitStages();
     MouseCommit CommitSystem();
     void StoreLevel(size_t stage, int level);
-    void BuildButtonMap(const std::vector<uint8_t>& table);
+    // The map for `table` from `learned` (see BuildButtonSlots), kept in its
+    // file when it differs from what the file holds.
+    void BuildButtonMap(const std::vector<uint8_t>& table, const ButtonSlots& learned);
     int MacroCount();
     KeyPositions ButtonPositions();
 
@@ -150,7 +152,7 @@ private:
     std::vector<DpiStage> stages_;
     MouseSystem system_;
     std::vector<uint8_t> keyTable_;
-    std::array<uint8_t, kMouseButtons> buttonMap_{};
+    ButtonSlots buttonMap_{};
     MouseBlock blockCopy_{};
     uint8_t activeProfile_ = 0;
     std::atomic<uint8_t> mirrorEffect_{0};

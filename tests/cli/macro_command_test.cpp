@@ -6,6 +6,7 @@
 
 #include "sim/sim_blocks.h"
 #include "tests/cli/mouse_program.h"
+#include "tests/devices/shuffled_key_table.h"
 
 namespace {
 
@@ -216,6 +217,35 @@ TEST(MacroOnMouse, AssignedMacrosReachTheMouseWithTheKeyTable) {
               (std::vector<uint8_t>{0x10, 0x10, 0, 0x71, 0, 2}));
 }
 
+// Buttons 2, 4 and 7 sit in slots 9, 6 and 3 of this mouse: each slot plays
+// its button's macro, and the block holds the macros in the order the key
+// table numbers them (the buttons' order).
+TEST(MacroOnMouse, OnAShuffledTableEachSlotPlaysItsButtonsMacro) {
+    const MouseProgram mouse;
+    mouse.SetKeyTable(kShuffledSlots, ShuffledKeyTableArea());
+    TempFolder files;
+    for (int m = 0; m < 3; ++m) {
+        ASSERT_EQ(mouse.Run({"macro", "new"}).exitCode, 0);
+        WriteWholeFile(files.File("m.mac"), MacText(2 + m));
+        ASSERT_EQ(mouse.Run({"macro", "save", std::to_string(m), files.File("m.mac")}).exitCode, 0);
+    }
+    for (const auto& [button, macro] : {std::pair{"2", "0"}, {"4", "1"}, {"7", "2"}}) {
+        const ProgramRun run = mouse.Run({"assign", button, "macro", macro});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+    }
+    std::vector<uint8_t> expected = ShuffledKeyTableArea();
+    for (const auto& [slot, macroSlot] : {std::pair{9, 0}, {6, 1}, {3, 2}}) {
+        expected[static_cast<size_t>(slot) * 3] = 0x70;
+        expected[static_cast<size_t>(slot) * 3 + 1] = static_cast<uint8_t>(macroSlot);
+        expected[static_cast<size_t>(slot) * 3 + 2] = 0;
+    }
+    EXPECT_EQ(mouse.DeviceArea("key_table"), expected);
+    const std::vector<std::vector<SimEvent>> macros = MouseMacros(mouse);
+    ASSERT_EQ(macros.size(), 3u);
+    for (size_t m = 0; m < 3; ++m)
+        EXPECT_EQ(macros[m].size(), 2 + m) << m;
+}
+
 TEST(MacroOnMouse, MacrosTooLargeForTheMouseLeaveTheButtonAtItsDefault) {
     const MouseProgram mouse;
     TempFolder files;
@@ -240,6 +270,17 @@ TEST(MacroOnMouse, MacrosTooLargeForTheMouseLeaveTheButtonAtItsDefault) {
     EXPECT_EQ(mouse.Profile()["KeyList"][3]["Assignment"].asUInt(), 0x101000u);
     const std::vector<uint8_t> table = mouse.DeviceArea("key_table");
     EXPECT_EQ(std::vector<uint8_t>(table.begin() + 9, table.begin() + 12), (std::vector<uint8_t>{0x10, 0x10, 0}));
+
+    // --json says the same: the encoder's number and the message, not only on stderr.
+    const ProgramRun json = run({"assign", "3", "macro", "0", "--json"});
+    EXPECT_EQ(json.exitCode, 1);
+    const Json::Value v = ParseJson(json.out);
+    EXPECT_FALSE(v["sent"].asBool()) << v;
+    EXPECT_EQ(v["result"].asInt(), 32);
+    EXPECT_EQ(v["message"].asString(), "message_text_16");
+    EXPECT_EQ(v["message_value"].asInt(), -32);
+    EXPECT_EQ(v["key_table"].asInt(), 1);  // the default written instead
+    EXPECT_EQ(v["code"].asString(), "0x101000");
 }
 
 // Without a mouse a delete changes the files only: every profile of the list

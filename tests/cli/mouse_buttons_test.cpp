@@ -7,11 +7,13 @@
 #include <filesystem>
 
 #include "tests/cli/mouse_program.h"
+#include "tests/devices/shuffled_key_table.h"
 
 namespace {
 
 constexpr size_t kButton = 3;  // the forward button: slot 3 of a factory-fresh mouse
 constexpr uint32_t kForward = 0x101000;
+constexpr Json::ArrayIndex kMouseButtonCount = 11;
 
 std::string MacroFolder(const MouseProgram& mouse) {
     return mouse.Home() + kProfileFolder;
@@ -220,6 +222,46 @@ TEST(MouseAssign, AReassignedButtonKeepsItsSlot) {
     EXPECT_EQ(v["slot"].asInt(), 3);
     EXPECT_EQ(mouse.Profile()["KeyList"][3]["Assignment"].asUInt(), kForward);
     EXPECT_EQ(Slot(mouse.DeviceArea("key_table"), 3), (std::vector<uint8_t>{0x10, 0x10, 0x00}));
+}
+
+// The shuffled table with some slots holding other functions.
+std::vector<uint8_t> ShuffledWith(
+    const std::vector<std::pair<size_t, std::vector<uint8_t>>>& changes) {
+    std::vector<uint8_t> table = ShuffledKeyTableArea();
+    for (const auto& [slot, bytes] : changes)
+        std::copy(bytes.begin(), bytes.end(), table.begin() + static_cast<long>(slot * 3));
+    return table;
+}
+
+// On a mouse whose table holds the factory functions out of button order, each
+// run writes the assigned button's own slot, and no run moves a button to
+// another slot, also once two buttons have carried the same function.
+TEST(MouseAssign, OnAShuffledTableEachButtonKeepsItsSlot) {
+    const MouseProgram mouse;
+    mouse.SetKeyTable(kShuffledSlots, ShuffledKeyTableArea());
+    const std::vector<uint8_t> mute = {0x30, 0xE2, 0x00}, play = {0x30, 0xCD, 0x00};
+
+    EXPECT_EQ(mouse.Json({"assign", "2", "media", "mute"})["slot"].asInt(), 9);
+    EXPECT_EQ(mouse.DeviceArea("key_table"), ShuffledWith({{9, mute}}));
+    EXPECT_EQ(mouse.Json({"assign", "4", "media", "mute"})["slot"].asInt(), 6);
+    EXPECT_EQ(mouse.DeviceArea("key_table"), ShuffledWith({{9, mute}, {6, mute}}));
+    const ProgramRun run = mouse.Run({"assign", "2", "media", "play"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "button 2: media_mute (0x30E200) -> media_play (0x30CD00), slot 9\n");
+    EXPECT_EQ(mouse.DeviceArea("key_table"), ShuffledWith({{9, play}, {6, mute}}));
+
+    const Json::Value buttons = mouse.Json({"buttons"})["buttons"];
+    ASSERT_EQ(buttons.size(), kMouseButtonCount);
+    for (Json::ArrayIndex b = 0; b < kMouseButtonCount; ++b)
+        EXPECT_EQ(buttons[b]["slot"].asInt(), kShuffledButtonSlots[b]) << b;
+    EXPECT_EQ(buttons[2]["code"].asString(), "0x30CD00");
+    EXPECT_EQ(buttons[4]["code"].asString(), "0x30E200");
+
+    // The defaults go back to the same slots: the mouse's table is as it came.
+    ASSERT_EQ(mouse.Run({"defaults"}).exitCode, 0);
+    EXPECT_EQ(mouse.DeviceArea("key_table"), ShuffledKeyTableArea());
+    EXPECT_EQ(mouse.Json({"assign", "4", "media", "play"})["slot"].asInt(), 6);
+    EXPECT_EQ(mouse.DeviceArea("key_table"), ShuffledWith({{6, play}}));
 }
 
 // ---- in this process, where the mouse can refuse the key table ----

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 #include "cli/mouse_command.h"
@@ -41,6 +43,29 @@ Json::Value MouseProgram::Json(const std::vector<std::string>& mouseArgs, int ex
 std::vector<uint8_t> MouseProgram::DeviceArea(const char* area) const {
     const Json::Value state = ParseJson(ReadWholeFile(State()));
     return FromHex(state["devices"]["mouse"][area].asString());
+}
+
+void MouseProgram::SetKeyTable(uint8_t slots, const std::vector<uint8_t>& table) const {
+    if (!std::filesystem::exists(State())) {
+        ASSERT_EQ(RunProgram(R730CTL, {simulate_, "--sim-state", State(), "list"}).exitCode, 0);
+    }
+    Json::Value state = ParseJson(ReadWholeFile(State()));
+    Json::Value& mouse = state["devices"]["mouse"];
+    std::vector<uint8_t> info = FromHex(mouse["info"].asString());
+    ASSERT_GT(info.size(), 5u);
+    info[5] = slots;
+    auto hex = [](const std::vector<uint8_t>& bytes) {
+        std::string text;
+        char pair[3];
+        for (uint8_t b : bytes) {
+            std::snprintf(pair, sizeof pair, "%02x", b);
+            text += pair;
+        }
+        return text;
+    };
+    mouse["info"] = hex(info);
+    mouse["key_table"] = hex(table);
+    WriteWholeFile(State(), Json::writeString(Json::StreamWriterBuilder(), state));
 }
 
 std::string SelectedProfilePath(const std::string& home) {

@@ -36,6 +36,9 @@ class MouseProgram {
     std::string Home() const { return home_.Path(); }
     const std::string& Simulate() const { return simulate_; }
     std::vector<uint8_t> DeviceArea(const char* area) const;
+    // Gives the simulated mouse `slots` key slots and the 512-byte key table
+    // area `table` in its state file (made first when there is none).
+    void SetKeyTable(uint8_t slots, const std::vector<uint8_t>& table) const;
     // The mouse's device object of the profile file.
     Json::Value Profile() const;
 
