@@ -4,6 +4,9 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
@@ -273,6 +276,102 @@ TEST_F(MainWindowTest, CloseWithoutTrayMinimisesInsteadOfHiding) {
     Pump(50);
     EXPECT_TRUE(window_->isVisible());
     EXPECT_TRUE(window_->isMinimized());
+}
+
+}  // namespace
+
+namespace {
+
+// A mouse that stops answering while edits are written: the window keeps
+// serving its events, and Exit ends the device work at once instead of
+// waiting for every queued edit's transfers to time out.
+TEST_F(MainWindowTest, AStalledMouseNeitherFreezesTheWindowNorDelaysExit) {
+    Plug("mouse");
+    hub_->Start();
+    ASSERT_TRUE(WaitFor([&] { return MouseShown(); }, 8000));
+    CZentrelMouseDevice* mouse = Mouse();
+    DeviceQueue* queue = hub_->QueueOf(mouse);
+    ASSERT_NE(queue, nullptr);
+    SimFaults faults;
+    faults.noReply = true;
+    world_->Device(SimKind::Mouse)->SetCableFaults(faults);
+
+    const uint64_t before = queue->Started();
+    for (const char* name : {"polling_rate_option_1", "Silent_Altitude_option_1", "Ripple_option_1",
+                             "Linear_Calibration_option_1"}) {
+        auto* option = Page()->Content()->findChild<QAbstractButton*>(name);
+        ASSERT_NE(option, nullptr) << name;
+        option->click();
+    }
+    ASSERT_TRUE(WaitFor([&] { return queue->Started() > before; }));
+
+    // Each transfer of the first edit waits a second for its reply; meanwhile
+    // a 10 ms timer of the window keeps ticking.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longestGap = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start(10);
+    Pump(1200);
+    tick.stop();
+    EXPECT_LT(longestGap, 250) << "the UI thread waited for the mouse";
+    EXPECT_GT(queue->Pending(), 0u) << "the later edits still wait behind the stalled one";
+
+    QElapsedTimer exit;
+    exit.start();
+    window_->Exit();
+    const qint64 took = exit.elapsed();
+    std::printf("exit took %lld ms, longest UI gap %lld ms\n", static_cast<long long>(took), static_cast<long long>(longestGap));
+    EXPECT_LT(took, 1200) << "Exit waited for the mouse";
+    EXPECT_TRUE(hub_->Stop()) << "the cancelled transfer ended within the wait";
+    EXPECT_FALSE(window_->isVisible());
+}
+
+// Holding an arrow key on a DPI slider commits every step; the mouse gets the
+// last value and far fewer block writes than steps.
+TEST_F(MainWindowTest, ABurstOfSliderStepsWritesTheLastValueWithFewBlocks) {
+    std::vector<SimDeviceSpec> specs;
+    std::string error;
+    ASSERT_TRUE(ParseSimulateList("mouse", specs, error)) << error;
+    world_ = std::make_unique<SimWorld>(std::move(specs));
+    world_->Device(SimKind::Mouse)->SetRealisticTiming(true);
+    ASSERT_TRUE(world_->PlugAll());
+    hub_->Start();
+    ASSERT_TRUE(WaitFor([&] { return MouseShown(); }, 8000));
+    auto* slider = Page()->Content()->findChild<QSlider*>("DPI_slider_3");
+    ASSERT_NE(slider, nullptr);
+    int done = 0;
+    QObject::connect(Page(), &MousePage::editDone, [&](int, int) { ++done; });
+    SimFirmware& firmware = world_->Device(SimKind::Mouse)->Firmware();
+    const int blocksBefore = firmware.Stats().transfersOpened;
+
+    const int steps = 60;
+    const int first = std::max(slider->minimum(), slider->value() - steps);
+    for (int v = first; v < first + steps; ++v) {
+        slider->setValue(v);
+        QCoreApplication::processEvents();  // the key repeat: events between the steps
+    }
+    const int last = first + steps - 1;
+    CZentrelMouseDevice* mouse = Mouse();
+    ASSERT_TRUE(WaitFor([&] { return done > 0 && hub_->QueueOf(mouse)->Pending() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return firmware.Memory().settings[14 + 9 * 3 + 2] == last % 256; }));
+    hub_->RunAndWait(mouse, [] {});  // the last edit has ended
+
+    const int blocks = firmware.Stats().transfersOpened - blocksBefore;
+    std::printf("%d slider steps, %d block writes\n", steps, blocks);
+    EXPECT_GE(blocks, 1);
+    EXPECT_LT(blocks, steps / 4) << "each step was written to the mouse";
+    const DpiParams dpi = OnDevice([mouse] { return mouse->Dpi(); });
+    const std::string path = OnDevice([mouse] { return mouse->Profile().GetProfilePath(); });
+    CMouseProfiledata file;
+    file.LoadProfile(path);
+    ASSERT_GT(file.GetDPIStages().size(), 3u);
+    EXPECT_EQ(LevelOfStageField(dpi.sensor, file.GetDPIStages()[3].x), last);
+    EXPECT_EQ(Page()->State().stages[3].level, last);
 }
 
 }  // namespace
