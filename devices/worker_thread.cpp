@@ -9,10 +9,10 @@ WorkerThread::~WorkerThread() {
     if (thread_.joinable()) thread_.join();
 }
 
-void WorkerThread::Start(std::function<void(StopEvent&)> body) {
-    if (thread_.joinable()) {
-        stop_.Set();
-        thread_.join();
+bool WorkerThread::Start(std::function<void(StopEvent&)> body, int joinWaitMs) {
+    if (thread_.joinable() && !Stop(joinWaitMs)) {
+        DebugTrace("WorkerThread::Start: the earlier thread has not ended; nothing started");
+        return false;
     }
     stop_.Reset();
     {
@@ -25,6 +25,7 @@ void WorkerThread::Start(std::function<void(StopEvent&)> body) {
         running_ = false;
         ended_.notify_all();
     });
+    return true;
 }
 
 bool WorkerThread::Stop(int timeoutMs, const std::function<void()>& wake) {

@@ -19,8 +19,10 @@ public:
     WorkerThread& operator=(const WorkerThread&) = delete;
 
     // Starts `body` with a reset stop event. A thread still running from an
-    // earlier start is stopped and joined first.
-    void Start(std::function<void(StopEvent&)> body);
+    // earlier start is stopped first, waiting up to joinWaitMs; when it has not
+    // ended by then nothing is started (it may hold a link lock) and the
+    // result is false.
+    bool Start(std::function<void(StopEvent&)> body, int joinWaitMs = 1000);
     // Sets the stop event, calls `wake` (to end a blocking read), waits up to
     // timeoutMs. True when the thread has ended (or none ran).
     bool Stop(int timeoutMs, const std::function<void()>& wake = {});
