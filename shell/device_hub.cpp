@@ -7,34 +7,43 @@
 #include "devices/device_kind.h"
 #include "link/debug_trace.h"
 #include "link/supported_devices.h"
+#include "shell/ui_handoff.h"
 
 // A device's page and main-window messages as the device sees them: every call
 // may come from the device's queue, the lighting thread or a reader thread, so
 // each one only queues a signal.
 class HubDeviceView final : public DeviceView, public DeviceEvents {
-public:
+  public:
     HubDeviceView(DeviceHub& hub, CZentrelUSBDevice& device) : hub_(hub), device_(device) {}
 
     bool HasLayout() const override { return true; }
     void SettingsChanged() override { hub_.RequestSnapshot(&device_); }
     void FrameChanged() override {
         // One queued repaint at a time: the page reads the newest frame when it runs.
-        if (!framePending_.exchange(true)) emit hub_.frameReady(&device_);
+        if (!framePending_.exchange(true)) {
+            MarkHandOff();
+            emit hub_.frameReady(&device_);
+        }
     }
     bool WantsFrames() const override { return visible_; }
     void ShowStatus(const uint8_t* record, size_t length) override {
+        MarkHandOff();
         emit hub_.statusRecord(&device_, QByteArray(reinterpret_cast<const char*>(record),
                                                     static_cast<qsizetype>(length)));
     }
-    void ArmEntryTimer(int timerId, int ms) override { emit hub_.armTimer(&device_, timerId, ms); }
+    void ArmEntryTimer(int timerId, int ms) override {
+        MarkHandOff();
+        emit hub_.armTimer(&device_, timerId, ms);
+    }
     void PostMessage(int message, long wParam, long lParam) override {
+        MarkHandOff();
         emit hub_.deviceMessage(&device_, message, wParam, lParam);
     }
 
     void FrameShown() { framePending_ = false; }
     void SetVisible(bool on) { visible_ = on; }
 
-private:
+  private:
     DeviceHub& hub_;
     CZentrelUSBDevice& device_;
     std::atomic<bool> framePending_{false};
@@ -52,30 +61,39 @@ struct DeviceHub::Record {
 };
 
 DeviceHub::DeviceHub(QObject* parent)
-    : QObject(parent), discovery_(*this), manager_(discovery_.InterfaceList(), MakeDeviceObject, *this) {
+    : QObject(parent),
+      discovery_(*this),
+      manager_(discovery_.InterfaceList(), MakeDeviceObject, *this) {
     qRegisterMetaType<CZentrelUSBDevice*>("CZentrelUSBDevice*");
     qRegisterMetaType<SnapshotPtr>("SnapshotPtr");
 }
 
-DeviceHub::~DeviceHub() { Stop(); }
+DeviceHub::~DeviceHub() {
+    Stop();
+}
 
-void DeviceHub::Start() { discovery_.Start(); }
+void DeviceHub::Start() {
+    discovery_.Start();
+}
 
 bool DeviceHub::Stop() {
-    if (stopped_) return stoppedCleanly_;
+    if (stopped_)
+        return stoppedCleanly_;
     stopped_ = true;
     stopping_ = true;  // discovery reports from now on are ignored
     const auto deadline = std::chrono::steady_clock::now() + kStopWait;
     auto left = [deadline] {
         const auto now = std::chrono::steady_clock::now();
-        return now >= deadline ? std::chrono::milliseconds(0)
-                               : std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+        return now >= deadline
+                   ? std::chrono::milliseconds(0)
+                   : std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
     };
     const std::vector<Record*> records = Records();
     // Work not started is dropped and every transfer in progress gives up, so
     // a report discovery waits for ends too.
     hubQueue_.Cancel();
-    for (Record* r : records) r->queue.Cancel();
+    for (Record* r : records)
+        r->queue.Cancel();
     discovery_.Stop();
     bool clean = hubQueue_.Stop(left());
     for (Record* r : records) {
@@ -101,7 +119,8 @@ DeviceHub::Record* DeviceHub::RecordOf(CZentrelUSBDevice* device) const {
 std::vector<DeviceHub::Record*> DeviceHub::Records() const {
     std::lock_guard lock(recordsMutex_);
     std::vector<Record*> all;
-    for (const auto& [device, record] : records_) all.push_back(record.get());
+    for (const auto& [device, record] : records_)
+        all.push_back(record.get());
     return all;
 }
 
@@ -110,7 +129,8 @@ DeviceQueue* DeviceHub::QueueOf(CZentrelUSBDevice* device) const {
     return r ? &r->queue : nullptr;
 }
 
-bool DeviceHub::Post(CZentrelUSBDevice* device, std::function<void()> task, const std::string& key) {
+bool DeviceHub::Post(CZentrelUSBDevice* device, std::function<void()> task,
+                     const std::string& key) {
     Record* r = RecordOf(device);
     return r && r->queue.Post(key, std::move(task));
 }
@@ -123,7 +143,8 @@ bool DeviceHub::RunAndWait(CZentrelUSBDevice* device, std::function<void()> task
 // The manager's reports are handed one at a time; each runs on the queue of
 // the device it concerns, so that it never overlaps that device's own work.
 void DeviceHub::RunReport(int index, std::function<void()> report) {
-    if (stopping_) return;
+    if (stopping_)
+        return;
     Record* r = RecordOf(manager_.DeviceOf(index));
     (r ? r->queue : hubQueue_).RunAndWait(std::move(report));
 }
@@ -137,9 +158,11 @@ void DeviceHub::InterfaceRemoved(int index) {
 }
 
 void DeviceHub::FirstPassDone() {
-    if (stopping_) return;
+    if (stopping_)
+        return;
     hubQueue_.RunAndWait([this] { manager_.FirstPassDone(); });
     firstPass_ = true;
+    MarkHandOff();
     emit firstPassDone();
 }
 
@@ -154,41 +177,56 @@ void DeviceHub::DeviceCreated(CZentrelUSBDevice& device) {
         records_[&device] = std::move(record);
     }
     PrepareDevice(device);
+    MarkHandOff();
     emit deviceCreated(&device);
 }
 
 void DeviceHub::ShowEntry(CZentrelUSBDevice& device, bool visible) {
-    if (Record* r = RecordOf(&device)) r->entryVisible = visible;
+    if (Record* r = RecordOf(&device))
+        r->entryVisible = visible;
+    MarkHandOff();
     emit entryShown(&device, visible);
 }
 
-void DeviceHub::CurrentChanged(CZentrelUSBDevice* device) { emit currentChanged(device); }
+void DeviceHub::CurrentChanged(CZentrelUSBDevice* device) {
+    MarkHandOff();
+    emit currentChanged(device);
+}
 
 void DeviceHub::ArmTimer(CZentrelUSBDevice& device, int timerId, int ms) {
+    MarkHandOff();
     emit armTimer(&device, timerId, ms);
 }
 
-void DeviceHub::SwitchedToCable(CZentrelUSBDevice& device) { emit switchedToCable(&device); }
+void DeviceHub::SwitchedToCable(CZentrelUSBDevice& device) {
+    MarkHandOff();
+    emit switchedToCable(&device);
+}
 
 void DeviceHub::PublishSnapshot(CZentrelUSBDevice* device) {
+    MarkHandOff();
     emit snapshotReady(device, KindOf(*device).snapshot(*device));
 }
 
 void DeviceHub::RequestSnapshot(CZentrelUSBDevice* device) {
     // Many requests in a row give one snapshot: the newest state.
-    Post(device, [this, device] { PublishSnapshot(device); }, "snapshot");
+    Post(
+        device, [this, device] { PublishSnapshot(device); }, "snapshot");
 }
 
 void DeviceHub::FrameShown(CZentrelUSBDevice* device) {
-    if (Record* r = RecordOf(device)) r->view.FrameShown();
+    if (Record* r = RecordOf(device))
+        r->view.FrameShown();
 }
 
 void DeviceHub::SetPageVisible(CZentrelUSBDevice* device, bool visible) {
     Record* r = RecordOf(device);
-    if (!r) return;
+    if (!r)
+        return;
     r->view.SetVisible(visible);
     r->view.FrameShown();
-    if (visible) r->view.FrameChanged();
+    if (visible)
+        r->view.FrameChanged();
 }
 
 // For a device reached through its receiver: whether it answers decides
@@ -198,49 +236,71 @@ void DeviceHub::WirelessCheck(Record& record, int timerId) {
     const bool answers = device.IsReachable() == 1;
     if (answers && !record.entryVisible) {
         ShowEntry(device, true);
-        if (device.Wireless()) device.ReadStatusBlock();
+        if (device.Wireless())
+            device.ReadStatusBlock();
     } else if (!answers && record.entryVisible) {
         ShowEntry(device, false);
     }
-    if (device.ThroughReceiver() && device.CommandLink().Opened()) emit armTimer(&device, timerId, 3000);
+    if (device.ThroughReceiver() && device.CommandLink().Opened()) {
+        MarkHandOff();
+        emit armTimer(&device, timerId, 3000);
+    }
 }
 
 void DeviceHub::RunEntryTimer(CZentrelUSBDevice* target, int timerId) {
     Record* record = RecordOf(target);
-    if (!record) return;
+    if (!record)
+        return;
     // A timer that fires again before its work started is done once.
-    Post(target, [this, record, timerId] {
-        CZentrelUSBDevice* const device = record->device;
-        DeviceLink& link = device->CommandLink();
-        switch (timerId) {
-            case kTimerRead: {
-                if (!link.Opened()) return;
-                if (device->ThroughReceiver()) {
-                    if (device->IsReachable() != 1) {
-                        if (record->entryVisible) ShowEntry(*device, false);
-                        emit armTimer(device, kTimerRead, 5000);
+    Post(
+        target,
+        [this, record, timerId] {
+            CZentrelUSBDevice* const device = record->device;
+            DeviceLink& link = device->CommandLink();
+            switch (timerId) {
+                case kTimerRead: {
+                    if (!link.Opened())
                         return;
+                    if (device->ThroughReceiver()) {
+                        if (device->IsReachable() != 1) {
+                            if (record->entryVisible)
+                                ShowEntry(*device, false);
+                            MarkHandOff();
+                            emit armTimer(device, kTimerRead, 5000);
+                            return;
+                        }
+                        if (!record->entryVisible)
+                            ShowEntry(*device, true);
                     }
-                    if (!record->entryVisible) ShowEntry(*device, true);
+                    device->ReadAll();  // shows its settings on the page when read
+                    if (device->ThroughReceiver()) {
+                        MarkHandOff();
+                        emit armTimer(device, kTimerWirelessStatus, 2000);
+                    }
+                    if (device->Wireless()) {
+                        MarkHandOff();
+                        emit armTimer(device, kTimerPowerStatus, 50);
+                    }
+                    return;
                 }
-                device->ReadAll();  // shows its settings on the page when read
-                if (device->ThroughReceiver()) emit armTimer(device, kTimerWirelessStatus, 2000);
-                if (device->Wireless()) emit armTimer(device, kTimerPowerStatus, 50);
-                return;
+                case kTimerSync:
+                    if (link.Opened())
+                        device->ReadActiveProfile();  // shows what it read
+                    return;
+                case kTimerPowerStatus:
+                    if (!link.Opened() || !device->Wireless())
+                        return;
+                    device->ReadStatusBlock();
+                    MarkHandOff();
+                    emit armTimer(device, kTimerPowerStatus, 10000);
+                    return;
+                case kTimerWirelessStatus:
+                    if (link.Opened() && device->ThroughReceiver())
+                        WirelessCheck(*record, timerId);
+                    return;
+                default:
+                    return;
             }
-            case kTimerSync:
-                if (link.Opened()) device->ReadActiveProfile();  // shows what it read
-                return;
-            case kTimerPowerStatus:
-                if (!link.Opened() || !device->Wireless()) return;
-                device->ReadStatusBlock();
-                emit armTimer(device, kTimerPowerStatus, 10000);
-                return;
-            case kTimerWirelessStatus:
-                if (link.Opened() && device->ThroughReceiver()) WirelessCheck(*record, timerId);
-                return;
-            default:
-                return;
-        }
-    }, "timer " + std::to_string(timerId));
+        },
+        "timer " + std::to_string(timerId));
 }

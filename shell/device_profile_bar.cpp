@@ -14,6 +14,7 @@
 #include "shell/language.h"
 #include "shell/message_window.h"
 #include "shell/skin.h"
+#include "shell/ui_handoff.h"
 
 namespace {
 constexpr int kPickDelayMs = 400;
@@ -60,9 +61,9 @@ void CDeviceProfileUI::Run(std::function<void(ProfileList&, Outcome&)> operation
         operation(list, outcome);
         outcome.names = list.Names();
         outcome.current = list.CurrentIndex();
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, outcome] {
+        RunOnUi(QCoreApplication::instance(), [self, outcome] {
             if (self) self->Finish(outcome);
-        }, Qt::QueuedConnection);
+        });
     });
     if (!posted) DebugTrace("profile bar: the device's queue has stopped");
 }

@@ -23,6 +23,7 @@
 #include "shell/device_page.h"
 #include "shell/mouse_page.h"
 #include "shell/skin.h"
+#include "shell/ui_handoff.h"
 
 namespace {
 
@@ -60,9 +61,11 @@ CMainWnd::CMainWnd(DeviceHub& hub, const MainWindowOptions& options, QWidget* pa
     connect(&hub_, &DeviceHub::entryShown, this, &CMainWnd::OnEntryShown);
     connect(&hub_, &DeviceHub::currentChanged, this, &CMainWnd::OnCurrentChanged);
     connect(&hub_, &DeviceHub::armTimer, this, [this](CZentrelUSBDevice* d, int id, int ms) {
+        TakeHandOff();
         if (CDeviceOptionUI* e = EntryOf(d)) e->ArmTimer(id, ms);
     });
     connect(&hub_, &DeviceHub::firstPassDone, this, [this] {
+        TakeHandOff();
         firstPassSeen_ = true;  // in signal order: after the first pass's own reports
         if (!options_.startHidden || !tray_) BringToFront();
     });
@@ -111,6 +114,7 @@ void CMainWnd::SetupTray() {
 }
 
 void CMainWnd::OnDeviceCreated(CZentrelUSBDevice* device) {
+    TakeHandOff();  // what the device side handed over is read below
     if (entries_.contains(device)) return;
     auto* entry = new CDeviceOptionUI(device, list_ ? list_ : root_);
     if (list_ && list_->layout()) {
@@ -136,6 +140,7 @@ void CMainWnd::OnDeviceCreated(CZentrelUSBDevice* device) {
 }
 
 void CMainWnd::OnEntryShown(CZentrelUSBDevice* device, bool visible) {
+    TakeHandOff();
     CDeviceOptionUI* entry = EntryOf(device);
     if (!entry) return;
     const bool anyShown = std::any_of(entries_.begin(), entries_.end(),
@@ -157,6 +162,7 @@ void CMainWnd::OnEntryShown(CZentrelUSBDevice* device, bool visible) {
 // A device plugged while the program runs comes to the front; at start-up the
 // first device found stays shown rather than the last one opened.
 void CMainWnd::OnCurrentChanged(CZentrelUSBDevice* device) {
+    TakeHandOff();
     if (!firstPassSeen_ && current_) return;
     if (device && EntryOf(device) && EntryOf(device)->Shown()) ShowDevice(device);
 }
@@ -199,6 +205,7 @@ void CMainWnd::UpdateNotices() {
 }
 
 void CMainWnd::OnDeviceMessage(CZentrelUSBDevice* device, int message, long wParam, long) {
+    TakeHandOff();
     if (message == kMessageDeviceState) {
         // 0: the device would not be taken over (error); 1: it was.
         if (device == current_) deviceErrorShown_ = wParam == 0;
@@ -207,16 +214,19 @@ void CMainWnd::OnDeviceMessage(CZentrelUSBDevice* device, int message, long wPar
 }
 
 void CMainWnd::OnSnapshot(CZentrelUSBDevice* device, const SnapshotPtr& snapshot) {
+    TakeHandOff();
     if (DevicePage* page = PageOf(device)) page->ShowSnapshot(snapshot);
 }
 
 void CMainWnd::OnFrameReady(CZentrelUSBDevice* device) {
+    TakeHandOff();
     hub_.FrameShown(device);
     if (device != current_ || !isVisible()) return;
     if (DevicePage* page = PageOf(device)) page->ShowFrame();
 }
 
 void CMainWnd::OnStatus(CZentrelUSBDevice* device, const QByteArray& record) {
+    TakeHandOff();
     if (CDeviceOptionUI* entry = EntryOf(device)) entry->ShowStatus(record);
     if (DevicePage* page = PageOf(device)) page->ShowStatus(record);
 }

@@ -20,6 +20,7 @@
 #include "shell/language.h"
 #include "shell/led_dot.h"
 #include "shell/skin.h"
+#include "shell/ui_handoff.h"
 
 namespace {
 
@@ -186,9 +187,9 @@ void MousePage::Edit(const std::string& field, std::function<MouseCommit(CZentre
     Hub().Post(mouse, [mouse, hub, page, edit = std::move(edit)] {
         const MouseCommit c = edit(*mouse);
         hub->PublishSnapshot(mouse);  // before editDone, in order
-        QMetaObject::invokeMethod(hub, [page, c] {
+        RunOnUi(hub, [page, c] {
             if (page) emit page->editDone(c.saved, c.sent);
-        }, Qt::QueuedConnection);
+        });
     }, "edit " + field);
 }
 
@@ -229,9 +230,9 @@ void MousePage::ApplyProfile(int index) {
         const ProfileApplyResult r = ApplyPickedProfile(list, index, *mouse);
         const KeyDataMessage message =
             MessageForKeyData(r.applied ? r.keyData : 0, KeyDataPath::kProfile, mouse->InfoBlock()[18]);
-        QMetaObject::invokeMethod(hub, [page, message, keyData = r.keyData] {
+        RunOnUi(hub, [page, message, keyData = r.keyData] {
             if (page) page->ProfileDone(keyData, message);
-        }, Qt::QueuedConnection);
+        });
     });
 }
 
@@ -251,9 +252,9 @@ void MousePage::ReloadProfile() {
         const int keyData = mouse->SendKeyData().r;
         const KeyDataMessage message = MessageForKeyData(keyData, KeyDataPath::kProfile, mouse->InfoBlock()[18]);
         mouse->SendKeyAssignments();
-        QMetaObject::invokeMethod(hub, [page, keyData, message] {
+        RunOnUi(hub, [page, keyData, message] {
             if (page) page->ProfileDone(keyData, message);
-        }, Qt::QueuedConnection);
+        });
     });
 }
 
