@@ -145,8 +145,15 @@ bool DeviceHub::RunAndWait(CZentrelUSBDevice* device, std::function<void()> task
 void DeviceHub::RunReport(int index, std::function<void()> report) {
     if (stopping_)
         return;
-    Record* r = RecordOf(manager_.DeviceOf(index));
-    (r ? r->queue : hubQueue_).RunAndWait(std::move(report));
+    if (Record* r = RecordOf(manager_.DeviceOf(index))) {
+        r->queue.RunAndWait(std::move(report));
+        return;
+    }
+    hubQueue_.RunAndWait(std::move(report));
+    // A device made by the report was set up on the hub's queue; its own queue
+    // takes it over from here, after everything that was written so far.
+    if (Record* made = RecordOf(manager_.DeviceOf(index)))
+        made->queue.Post([] {});
 }
 
 void DeviceHub::InterfaceArrived(int index) {
