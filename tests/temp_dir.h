@@ -15,7 +15,8 @@ class TempDir {
   public:
     // The folder is named PREFIX-XXXXXX.
     explicit TempDir(const std::string& prefix = "r730-test") {
-        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
         if (!mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp failed for " + pattern);
         path_ = std::move(pattern);
