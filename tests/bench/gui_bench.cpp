@@ -132,7 +132,7 @@ int Stall() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    UseTemporaryUserFolders();
+    const TempDir userFolders = UseTemporaryUserFolders();
     if (!qEnvironmentVariableIsSet("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "startup") == 0) return Startup();

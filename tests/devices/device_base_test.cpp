@@ -14,6 +14,7 @@
 #include "devices/device_types.h"
 #include "link/debug_trace.h"
 #include "sim/sim_device.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -179,8 +180,8 @@ TEST(LightLibrary, RowsFillTheListsAndModesMapToEffects) {
 }
 
 TEST(LightLibrary, TheShippedDefaultsAndTheUsersLibraryFileAreRead) {
-    char folder[] = "/tmp/r730-library-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    const TempDir dir("r730-library");
+    const char* folder = dir.Path().c_str();
     setenv("XDG_DATA_HOME", folder, 1);
     TestDevice mouse(kTypeMouse);
     mouse.SetFolderName("mouse");
@@ -199,7 +200,6 @@ TEST(LightLibrary, TheShippedDefaultsAndTheUsersLibraryFileAreRead) {
     EXPECT_EQ(MapDeviceMode(lists, 3), 3);
     EXPECT_EQ(lists.customNames, std::vector<std::string>{"Aurora"});
     unsetenv("XDG_DATA_HOME");
-    std::filesystem::remove_all(folder);
 }
 
 TEST(LightingThread, BatchedPassesDrawWhatSinglePassesDraw) {

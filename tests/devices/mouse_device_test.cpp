@@ -15,6 +15,7 @@
 #include "profiles/macro_library.h"
 #include "sim/sim_device.h"
 #include "tests/devices/test_mouse.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -380,8 +381,8 @@ INSTANTIATE_TEST_SUITE_P(Connections, MouseOnSim, testing::Values(kConnectionCab
                          [](const auto& p) { return p.param == kConnectionReceiver ? "Receiver" : "Cable"; });
 
 TEST(MouseReceiver, UnreachableMouseKeepsEditsInTheProfileOnly) {
-    char folder[] = "/tmp/r730-mouse-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    const TempDir dir("r730-mouse");
+    const char* folder = dir.Path().c_str();
     setenv("XDG_DATA_HOME", folder, 1);
     {
         SimulatedDevice sim(SimKind::Mouse, {});
@@ -412,7 +413,6 @@ TEST(MouseReceiver, UnreachableMouseKeepsEditsInTheProfileOnly) {
                   2);
     }
     unsetenv("XDG_DATA_HOME");
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "profiles/json_file_util.h"
 #include "profiles/macro_library.h"
 #include "sim/sim_blocks.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -84,11 +85,8 @@ void MacroFile(std::string_view text, uint8_t capacity, uint8_t copies) {
 }
 
 const std::string& Folder() {
-    static const std::string folder = [] {
-        char path[] = "/tmp/r730-macro-fuzz-XXXXXX";
-        Check(mkdtemp(path) != nullptr);
-        return std::string(path) + "/";
-    }();
+    static const TempDir dir("r730-macro-fuzz");  // removed when the fuzzer exits
+    static const std::string folder = dir.Path() + "/";
     return folder;
 }
 

@@ -11,7 +11,7 @@
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    UseTemporaryUserFolders();
+    const TempDir userFolders = UseTemporaryUserFolders();
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -17,15 +17,16 @@ void ServeBriefly() {
 }
 }  // namespace
 
-std::string UseTemporaryUserFolders() {
-    char folder[] = "/tmp/r730-shell-test-XXXXXX";
-    if (!mkdtemp(folder)) return {};
-    const std::string base = folder;
-    for (const char* sub : {"/data", "/config", "/run"}) mkdir((base + sub).c_str(), 0700);
+TempDir UseTemporaryUserFolders() {
+    TempDir folder("r730-shell-test");
+    const std::string& base = folder.Path();
+    for (const char* sub : {"/data", "/config", "/run", "/tmp"}) mkdir((base + sub).c_str(), 0700);
     setenv("XDG_DATA_HOME", (base + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (base + "/run").c_str(), 1);
-    return base;
+    // Qt's temporary folder too: the single-instance socket is made there.
+    setenv("TMPDIR", (base + "/tmp").c_str(), 1);
+    return folder;
 }
 
 bool WaitFor(const std::function<bool()>& done, int ms) {

@@ -6,9 +6,11 @@
 #include <functional>
 #include <string>
 
-// Points XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR at a fresh
-// temporary folder; returns it.
-std::string UseTemporaryUserFolders();
+#include "tests/temp_dir.h"
+
+// Points XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR and TMPDIR at a fresh
+// temporary folder; returns it (keep it: the folder goes with it).
+[[nodiscard]] TempDir UseTemporaryUserFolders();
 // Serves the event loop until `done` holds or `ms` have passed; returns `done()`.
 bool WaitFor(const std::function<bool()>& done, int ms = 5000);
 // Serves the event loop for `ms`.
