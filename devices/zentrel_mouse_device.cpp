@@ -90,13 +90,13 @@ int CZentrelMouseDevice::LoadLightSettings() {
     mirrorEffect_ = light.selectItem;
     mirrorSpeed_ = light.speed;
     if (light.selectItem != before) {
-        std::lock_guard lock(ledMutex_);
+        const auto lock = LockFrame();
         ClearReactive();
         Reactive().wave[0] = 1;
     }
     {
-        std::lock_guard leds(ledMutex_);
-        std::lock_guard lock(overlayLock_);
+        const auto leds = LockFrame();
+        RankedLock lock(overlayLock_, LockRank::Overlay);
         overlays_ = profile_.GetLightList();
         DrawOverlays(overlayState_, overlays_, leds_, true, Time().NowMs());
     }
@@ -166,10 +166,10 @@ int CZentrelMouseDevice::ReadMouse() {
         info[kInfoHostFlagByte] = 1;
         WriteInfoBlock(link, info.data());
     } else if (info[kInfoHostFlagByte] != 1) {
-        Events().PostMessage(kMessageDeviceState, 0, 0);
+        Events()->PostMessage(kMessageDeviceState, 0, 0);
         return kResultNoReply;
     }
-    Events().PostMessage(kMessageDeviceState, 1, 0);
+    Events()->PostMessage(kMessageDeviceState, 1, 0);
 
     if (!link.SetTableLength(info[kInfoKeySlotsByte] * 3u)) return kResultNoReply;
     std::vector<uint8_t> table(kKeyTableBlockSize, 0);
@@ -267,7 +267,8 @@ int CZentrelMouseDevice::ReadMouseStatus(std::array<uint8_t, 6>& record) {
 
 void CZentrelMouseDevice::ReadStatusBlock() {
     std::array<uint8_t, 6> record{};
-    if (ReadMouseStatus(record) == kResultOk) View().ShowStatus(record.data(), record.size());
+    if (ReadMouseStatus(record) == kResultOk)
+        View()->ShowStatus(record.data(), record.size());
 }
 
 int CZentrelMouseDevice::Reconnect() {
@@ -276,7 +277,7 @@ int CZentrelMouseDevice::Reconnect() {
     InfoBlock()[kInfoHostFlagByte] = 1;
     const int r = WriteInfoBlock(link, InfoBlock().data());
     if (r != kResultOk) return r;
-    Events().ArmEntryTimer(1001, 500);
+    Events()->ArmEntryTimer(1001, 500);
     return kResultOk;
 }
 
@@ -328,7 +329,7 @@ void CZentrelMouseDevice::DropMissingMacros() {
     profile_.SetKeyList(keys_);
     profile_.Save();
     SendKeyAssignments();
-    View().SettingsChanged();
+    View()->SettingsChanged();
 }
 
 int CZentrelMouseDevice::SendMacros() {
@@ -376,7 +377,7 @@ MacroDeleteOutcome CZentrelMouseDevice::DeleteMacro(int index, const std::vector
     if (out.result == MacroDeleteResult::kDeleted && out.currentChanged) {
         const KeyDataResult r = SendKeyData();
         if (sent) *sent = r;
-        View().SettingsChanged();
+        View()->SettingsChanged();
     }
     return out;
 }
@@ -402,7 +403,7 @@ int CZentrelMouseDevice::RestoreMouseDefaults() {
 
 void CZentrelMouseDevice::ApplyToPage() {
     ShowFunctionPage(GetPageType());
-    View().SettingsChanged();
+    View()->SettingsChanged();
 }
 
 // ---- edits ----
@@ -516,38 +517,31 @@ void CZentrelMouseDevice::EffectStepA() { MouseWaveStep(effects_->state, LightSt
 void CZentrelMouseDevice::EffectStepB() { MouseZoneRippleStep(effects_->state, Reactive(), LightState(), leds_); }
 void CZentrelMouseDevice::EffectStepC() { MouseReactiveFadeStep(effects_->state, LightState(), leds_); }
 
-void CZentrelMouseDevice::LightingPass(uint64_t nowMs) {
-    const MouseEffectKind kind = KindOf(MirrorEffect());
-    if (kind == MouseEffectKind::Custom) {
-        RunCustomPass(nowMs);
-        return;
-    }
-    if (++tickCounter_ < TicksOf(MirrorSpeed())) return;
-    tickCounter_ = 0;
-    switch (kind) {
-        case MouseEffectKind::Static: StepStatic(); break;
-        case MouseEffectKind::Breathing: StepBreathing(); break;
-        case MouseEffectKind::Wave: EffectStepA(); break;
-        case MouseEffectKind::Spectrum: StepSpectrum(); break;
-        case MouseEffectKind::ZoneRipple: EffectStepB(); break;
-        case MouseEffectKind::BreathingFourColour: StepBreathingFourColour(); break;
-        case MouseEffectKind::Flash: StepFlash(); break;
-        case MouseEffectKind::ReactiveFade: EffectStepC(); break;
-        case MouseEffectKind::FlashFourColour: StepFlashFourColour(); break;
-        case MouseEffectKind::Off: StepOff(); break;
+CZentrelUSBDevice::LightStep CZentrelMouseDevice::EffectTable(uint8_t effect) const {
+    switch (KindOf(effect)) {
+        case MouseEffectKind::Static:
+            return LightStep::Static;
+        case MouseEffectKind::Breathing:
+            return LightStep::Breathing;
+        case MouseEffectKind::Wave:
+            return LightStep::StepA;
+        case MouseEffectKind::Spectrum:
+            return LightStep::Spectrum;
+        case MouseEffectKind::ZoneRipple:
+            return LightStep::StepB;
+        case MouseEffectKind::BreathingFourColour:
+            return LightStep::BreathingFourColour;
+        case MouseEffectKind::Flash:
+            return LightStep::Flash;
+        case MouseEffectKind::ReactiveFade:
+            return LightStep::StepC;
+        case MouseEffectKind::FlashFourColour:
+            return LightStep::FlashFourColour;
+        case MouseEffectKind::Off:
+            return LightStep::Off;
         case MouseEffectKind::Custom: break;
     }
-}
-
-uint32_t CZentrelMouseDevice::MainEffectPassesUntilChange(uint64_t nowMs) {
-    const MouseEffectKind kind = KindOf(MirrorEffect());
-    if (kind == MouseEffectKind::Custom) {
-        std::lock_guard lock(lightDataLock_);
-        return CustomPassesUntilChange(runner_, customSteps_, LightState().speed, nowMs, kLightTickMs);
-    }
-    if (MouseEffectIsSteady(kind)) return 50;  // the same frame every time
-    const uint8_t threshold = TicksOf(MirrorSpeed());
-    return tickCounter_ + 1u >= threshold ? 1u : static_cast<uint32_t>(threshold - tickCounter_);
+    return LightStep::Custom;
 }
 
 void CZentrelMouseDevice::OnCompanionReport(const uint8_t* report, size_t length, uint16_t, bool receiver) {
@@ -555,12 +549,12 @@ void CZentrelMouseDevice::OnCompanionReport(const uint8_t* report, size_t length
     const auto code = static_cast<uint16_t>(report[1] | (report[2] << 8));
     if (code == kCodeAddDevice) {
         DebugTrace("接收到自动添加设备的同步信息要求");
-        Events().ArmEntryTimer(kTimerSync, 50);
+        Events()->ArmEntryTimer(kTimerSync, 50);
         return;
     }
     if (code == kCodeReactive) {
         if (!receiver && LightState().selectItem == 7) {
-            std::lock_guard lock(ledMutex_);
+            const auto lock = LockFrame();
             TriggerReactive(effects_->state, leds_.size());
         }
         return;
@@ -569,5 +563,5 @@ void CZentrelMouseDevice::OnCompanionReport(const uint8_t* report, size_t length
     // the entry's timer fires.
     const uint8_t high = static_cast<uint8_t>(code >> 8);
     if (code > kCodeAddDevice && CommandLink().Opened() && (high == 0x10 || high == 0x11))
-        Events().ArmEntryTimer(kTimerSync, 50);
+        Events()->ArmEntryTimer(kTimerSync, 50);
 }
