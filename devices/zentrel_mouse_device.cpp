@@ -8,6 +8,7 @@
 #include "devices/light_tables.h"
 #include "devices/macro_block.h"
 #include "devices/mouse_light_effects.h"
+#include "devices/transfer_bracket.h"
 #include "link/debug_trace.h"
 #include "link/device_commands.h"
 #include "link/result_codes.h"
@@ -155,27 +156,32 @@ void CZentrelMouseDevice::BuildButtonMap(const std::vector<uint8_t>& table) {
 
 int CZentrelMouseDevice::ReadMouse() {
     DeviceLink& link = CommandLink();
-    if (!Reachable()) return kResultNoReply;
-    OpenTransfer(link);
     auto& info = InfoBlock();
-    if (const int r = ReadInfoBlock(link, info.data()); r != kResultOk) return r;
-
-    // Take-over: a block with the 0x55AA mark and no host flag is claimed once.
-    const bool marked = info[0] == 0xAA && info[1] == 0x55;
-    if (info[kInfoHostFlagByte] == 0 && marked) {
-        info[kInfoHostFlagByte] = 1;
-        WriteInfoBlock(link, info.data());
-    } else if (info[kInfoHostFlagByte] != 1) {
-        Events()->PostMessage(kMessageDeviceState, 0, 0);
-        return kResultNoReply;
-    }
-    Events()->PostMessage(kMessageDeviceState, 1, 0);
-
-    if (!link.SetTableLength(info[kInfoKeySlotsByte] * 3u)) return kResultNoReply;
     std::vector<uint8_t> table(kKeyTableBlockSize, 0);
-    if (const int r = ReadKeyTable(link, table.data()); r != kResultOk) return r;
-    keyTable_ = table;
-    CloseTransfer(link);
+    // Take-over: a block with the 0x55AA mark and no host flag is claimed once.
+    auto takeOver = [&] {
+        const bool marked = info[0] == 0xAA && info[1] == 0x55;
+        if (info[kInfoHostFlagByte] == 0 && marked) {
+            info[kInfoHostFlagByte] = 1;
+            WriteInfoBlock(link, info.data());
+        } else if (info[kInfoHostFlagByte] != 1) {
+            Events()->PostMessage(kMessageDeviceState, 0, 0);
+            return kResultNoReply;
+        }
+        Events()->PostMessage(kMessageDeviceState, 1, 0);
+        return link.SetTableLength(info[kInfoKeySlotsByte] * 3u) ? kResultOk : kResultNoReply;
+    };
+    auto readKeyTable = [&] {
+        const int r = ReadKeyTable(link, table.data());
+        if (r == kResultOk)
+            keyTable_ = table;
+        return r;
+    };
+    const int read =
+        RunTransfer(link, [this] { return Reachable(); },
+                    {[&] { return ReadInfoBlock(link, info.data()); }, takeOver, readKeyTable});
+    if (read != kResultOk)
+        return read;
 
     LoadSelectedProfile();
     BuildButtonMap(table);  // after the profile: it also knows the functions given to buttons
@@ -238,17 +244,11 @@ int CZentrelMouseDevice::WriteProfileBlock(int profile, int firstByte) {
                                              profile_.GetMouseSystem(), profile_.GetActiveStage(),
                                              profile_.GetDPIStages());
     DeviceLink& link = CommandLink();
-    if (!Reachable()) return kResultNoReply;
-    const int opened = OpenTransfer(link);
-    if (link.ViaReceiver() && !QueryWireless(link)) return kResultNoReply;
-    const int written = WriteSettings(link, block.data(), block.size(),
-                                      static_cast<uint16_t>(profile * kMouseBlockStride));
-    if (link.ViaReceiver() && !QueryWireless(link)) return kResultNoReply;
-    const int closed = CloseTransfer(link);
     // A refused or lost write is reported, not taken for success.
-    if (opened != kResultOk) return opened;
-    if (written != kResultOk) return written;
-    return closed;
+    return RunTransfer(link, [this] { return Reachable(); }, {[&] {
+                           return WriteSettings(link, block.data(), block.size(),
+                                                static_cast<uint16_t>(profile * kMouseBlockStride));
+                       }});
 }
 
 void CZentrelMouseDevice::ReadActiveProfile() {
@@ -303,15 +303,12 @@ int CZentrelMouseDevice::SendKeyTable(const std::vector<KeyEntry>& keys) {
         BuildKeyTableImage(keys, ButtonPositions(), static_cast<size_t>(MacroCount()), keyTable_);
     if (image.empty() || !link.SetTableLength(static_cast<unsigned>(image.size())))
         return kResultNoReply;
-    const int opened = OpenTransfer(link);
-    if (link.ViaReceiver() && !QueryWireless(link)) return kResultNoReply;
-    const int written = WriteKeyTable(link, image.data(), 0);
-    if (link.ViaReceiver() && !QueryWireless(link)) return kResultNoReply;
-    const int closed = CloseTransfer(link);
-    if (opened != kResultOk) return opened;
-    if (written != kResultOk) return written;
-    std::copy(image.begin(), image.end(), keyTable_.begin());
-    return closed;
+    return RunTransfer(link, [this] { return Reachable(); }, {[&] {
+                           const int written = WriteKeyTable(link, image.data(), 0);
+                           if (written == kResultOk)
+                               std::copy(image.begin(), image.end(), keyTable_.begin());
+                           return written;
+                       }});
 }
 
 void CZentrelMouseDevice::DropMissingMacros() {
