@@ -82,7 +82,7 @@ void CZentrelUSBDevice::SetLedCount(size_t count) {
         const auto lock = LockFrame();
         leds_.assign(count, LedColour{});
     }
-    PublishFrame(false);  // the new size is seen at once; the page lays itself out anew
+    PublishFrame(false);  // the new size is seen at once, without a repaint request
     RankedLock lock(overlayLock_, LockRank::Overlay);
     overlays_.clear();
     overlayState_ = OverlayState{};
