@@ -1,6 +1,7 @@
 // Packing of the macro and firing blocks.
 #include "devices/macro_block.h"
 
+#include "devices/transfer_bracket.h"
 #include "link/device_commands.h"
 #include "link/result_codes.h"
 #include "profiles/json_file_util.h"
@@ -13,7 +14,9 @@ void PutU16(std::vector<uint8_t>& out, size_t at, size_t value) {
     out[at + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
 }
 
-size_t EventCount(const Json::Value& record) { return record.isArray() ? record.size() : 0; }
+size_t EventCount(const Json::Value& record) {
+    return record.isArray() ? record.size() : 0;
+}
 
 // The low bits of an integer member; 0 for anything else (a number outside
 // the 64-bit ranges, a fraction, text). jsoncpp throws when asked for an
@@ -40,11 +43,14 @@ uint16_t DelayOf(const Json::Value& delay) {
         ++i;
     uint32_t value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = value * 10u + static_cast<uint32_t>(text[i] - '0');  // unsigned: wraps, low bits kept
+        value =
+            value * 10u + static_cast<uint32_t>(text[i] - '0');  // unsigned: wraps, low bits kept
     return static_cast<uint16_t>(value & 0xFFFF);
 }
 
-uint8_t ByteOf(const Json::Value& value) { return static_cast<uint8_t>(LowBits(value) & 0xFF); }
+uint8_t ByteOf(const Json::Value& value) {
+    return static_cast<uint8_t>(LowBits(value) & 0xFF);
+}
 
 }  // namespace
 
@@ -141,14 +147,10 @@ void SendMacroBlockInBracket(DeviceLink& link, std::span<const uint8_t> block) {
 
 int SendMacroBlockWhileReachable(DeviceLink& link, std::span<const uint8_t> block,
                                  const std::function<bool()>& reachable) {
-    if (!reachable()) return -1;
-    OpenTransfer(link);
-    if (!reachable()) return -1;
-    const int written = WriteMacroData(link, block.data(), block.size());
-    if (!reachable()) return -1;
-    CloseTransfer(link);
+    const int r = RunTransfer(link, reachable,
+                              {[&] { return WriteMacroData(link, block.data(), block.size()); }});
     // A refused or lost block is a failed write, not a success.
-    return written == kResultOk ? 0 : -1;
+    return r == kResultOk ? 0 : -1;
 }
 
 int SendMacroBlockWhileOpen(DeviceLink& link, std::span<const uint8_t> block) {

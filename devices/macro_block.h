@@ -29,7 +29,7 @@ inline constexpr size_t kMaxEventBlockLength = 0xFFFF;  // the u16 length field
 
 struct BlockEvent {
     uint16_t delay = 0;
-    uint8_t code = 0;    // "Type", bit 7 set for "down"
+    uint8_t code = 0;  // "Type", bit 7 set for "down"
     uint8_t button = 0;
     bool operator==(const BlockEvent&) const = default;
 };
@@ -74,8 +74,9 @@ void SendMacroBlockInBracket(DeviceLink& link, std::span<const uint8_t> block);
 // The macro block with a device's reachability rule; both return 0 when the
 // bracket was sent through and the device took the block, −1 when it refused
 // or lost the block, or (mouse) a check failed.
-// Mouse: each of OpenTransfer, WriteMacroData and CloseTransfer only while
-// `reachable` answers true; a failed check skips the rest (−1).
+// Mouse: a transfer bracket (RunTransfer) asking `reachable` before it and
+// before WriteMacroData; a failed check skips the write (−1), the bracket is
+// closed all the same.
 int SendMacroBlockWhileReachable(DeviceLink& link, std::span<const uint8_t> block,
                                  const std::function<bool()>& reachable);
 // Keyboard: OpenTransfer and WriteMacroData while the command link is open

@@ -8,6 +8,7 @@
 #include "devices/light_tables.h"
 #include "devices/macro_block.h"
 #include "devices/mouse_light_effects.h"
+#include "devices/transfer_bracket.h"
 #include "link/debug_trace.h"
 #include "link/device_commands.h"
 #include "link/result_codes.h"
@@ -80,13 +81,13 @@ int CZentrelMouseDevice::LoadLightSettings() {
     mirrorEffect_ = light.selectItem;
     mirrorSpeed_ = light.speed;
     if (light.selectItem != before) {
-        std::lock_guard lock(ledMutex_);
+        const auto lock = LockFrame();
         ClearReactive();
         Reactive().wave[0] = 1;
     }
     {
-        std::lock_guard leds(ledMutex_);
-        std::lock_guard lock(overlayLock_);
+        const auto leds = LockFrame();
+        RankedLock lock(overlayLock_, LockRank::Overlay);
         overlays_ = profile_.GetLightList();
         DrawOverlays(overlayState_, overlays_, leds_, true, Time().NowMs());
     }
@@ -111,27 +112,32 @@ void CZentrelMouseDevice::BuildButtonMap(const std::vector<uint8_t>& table,
 
 int CZentrelMouseDevice::ReadMouse() {
     DeviceLink& link = CommandLink();
-    if (!Reachable()) return kResultNoReply;
-    OpenTransfer(link);
     auto& info = InfoBlock();
-    if (const int r = ReadInfoBlock(link, info.data()); r != kResultOk) return r;
-
-    // Take-over: a block with the 0x55AA mark and no host flag is claimed once.
-    const bool marked = info[0] == 0xAA && info[1] == 0x55;
-    if (info[kInfoHostFlagByte] == 0 && marked) {
-        info[kInfoHostFlagByte] = 1;
-        WriteInfoBlock(link, info.data());
-    } else if (info[kInfoHostFlagByte] != 1) {
-        Events().PostMessage(kMessageDeviceState, 0, 0);
-        return kResultNoReply;
-    }
-    Events().PostMessage(kMessageDeviceState, 1, 0);
-
-    if (!link.SetTableLength(info[kInfoKeySlotsByte] * 3u)) return kResultNoReply;
     std::vector<uint8_t> table(kKeyTableBlockSize, 0);
-    if (const int r = ReadKeyTable(link, table.data()); r != kResultOk) return r;
-    keyTable_ = table;
-    CloseTransfer(link);
+    // Take-over: a block with the 0x55AA mark and no host flag is claimed once.
+    auto takeOver = [&] {
+        const bool marked = info[0] == 0xAA && info[1] == 0x55;
+        if (info[kInfoHostFlagByte] == 0 && marked) {
+            info[kInfoHostFlagByte] = 1;
+            WriteInfoBlock(link, info.data());
+        } else if (info[kInfoHostFlagByte] != 1) {
+            Events()->PostMessage(kMessageDeviceState, 0, 0);
+            return kResultNoReply;
+        }
+        Events()->PostMessage(kMessageDeviceState, 1, 0);
+        return link.SetTableLength(info[kInfoKeySlotsByte] * 3u) ? kResultOk : kResultNoReply;
+    };
+    auto readKeyTable = [&] {
+        const int r = ReadKeyTable(link, table.data());
+        if (r == kResultOk)
+            keyTable_ = table;
+        return r;
+    };
+    const int read =
+        RunTransfer(link, [this] { return Reachable(); },
+                    {[&] { return ReadInfoBlock(link, info.data()); }, takeOver, readKeyTable});
+    if (read != kResultOk)
+        return read;
 
     LoadSelectedProfile();
     // After the profile: it tells what the learned slots were given.
@@ -195,17 +201,11 @@ int CZentrelMouseDevice::WriteProfileBlock(int profile, int firstByte) {
                                              profile_.GetMouseSystem(), profile_.GetActiveStage(),
                                              profile_.GetDPIStages());
     DeviceLink& link = CommandLink();
-    if (!Reachable()) return kResultNoReply;
-    const int opened = OpenTransfer(link);
-    if (link.ViaReceiver() && !QueryWireless(link)) return kResultNoReply;
-    const int written = WriteSettings(link, block.data(), block.size(),
-                                      static_cast<uint16_t>(profile * kMouseBlockStride));
-    if (link.ViaReceiver() && !QueryWireless(link)) return kResultNoReply;
-    const int closed = CloseTransfer(link);
     // A refused or lost write is reported, not taken for success.
-    if (opened != kResultOk) return opened;
-    if (written != kResultOk) return written;
-    return closed;
+    return RunTransfer(link, [this] { return Reachable(); }, {[&] {
+                           return WriteSettings(link, block.data(), block.size(),
+                                                static_cast<uint16_t>(profile * kMouseBlockStride));
+                       }});
 }
 
 void CZentrelMouseDevice::ReadActiveProfile() {
@@ -224,7 +224,8 @@ int CZentrelMouseDevice::ReadMouseStatus(std::array<uint8_t, 6>& record) {
 
 void CZentrelMouseDevice::ReadStatusBlock() {
     std::array<uint8_t, 6> record{};
-    if (ReadMouseStatus(record) == kResultOk) View().ShowStatus(record.data(), record.size());
+    if (ReadMouseStatus(record) == kResultOk)
+        View()->ShowStatus(record.data(), record.size());
 }
 
 int CZentrelMouseDevice::Reconnect() {
@@ -233,7 +234,7 @@ int CZentrelMouseDevice::Reconnect() {
     InfoBlock()[kInfoHostFlagByte] = 1;
     const int r = WriteInfoBlock(link, InfoBlock().data());
     if (r != kResultOk) return r;
-    Events().ArmEntryTimer(1001, 500);
+    Events()->ArmEntryTimer(1001, 500);
     return kResultOk;
 }
 
@@ -259,17 +260,15 @@ int CZentrelMouseDevice::SendKeyTable(const std::vector<KeyEntry>& keys) {
         BuildKeyTableImage(keys, ButtonPositions(), static_cast<size_t>(MacroCount()), keyTable_);
     if (image.empty() || !link.SetTableLength(static_cast<unsigned>(image.size())))
         return kResultNoReply;
-    const int opened = OpenTransfer(link);
-    if (link.ViaReceiver() && !QueryWireless(link)) return kResultNoReply;
-    const int written = WriteKeyTable(link, image.data(), 0);
-    if (link.ViaReceiver() && !QueryWireless(link)) return kResultNoReply;
-    const int closed = CloseTransfer(link);
-    if (opened != kResultOk) return opened;
-    if (written != kResultOk) return written;
-    std::copy(image.begin(), image.end(), keyTable_.begin());
-    // The table may show every factory function again (defaults written).
-    BuildButtonMap(keyTable_, buttonMap_);
-    return closed;
+    return RunTransfer(link, [this] { return Reachable(); }, {[&] {
+                           const int written = WriteKeyTable(link, image.data(), 0);
+                           if (written == kResultOk) {
+                               std::copy(image.begin(), image.end(), keyTable_.begin());
+                               // The table may show every factory function again (defaults written).
+                               BuildButtonMap(keyTable_, buttonMap_);
+                           }
+                           return written;
+                       }});
 }
 
 void CZentrelMouseDevice::DropMissingMacros() {
@@ -287,7 +286,7 @@ void CZentrelMouseDevice::DropMissingMacros() {
     profile_.SetKeyList(keys_);
     profile_.Save();
     SendKeyAssignments();
-    View().SettingsChanged();
+    View()->SettingsChanged();
 }
 
 int CZentrelMouseDevice::SendMacros() {
@@ -335,7 +334,7 @@ MacroDeleteOutcome CZentrelMouseDevice::DeleteMacro(int index, const std::vector
     if (out.result == MacroDeleteResult::kDeleted && out.currentChanged) {
         const KeyDataResult r = SendKeyData();
         if (sent) *sent = r;
-        View().SettingsChanged();
+        View()->SettingsChanged();
     }
     return out;
 }
@@ -361,7 +360,7 @@ int CZentrelMouseDevice::RestoreMouseDefaults() {
 
 void CZentrelMouseDevice::ApplyToPage() {
     ShowFunctionPage(GetPageType());
-    View().SettingsChanged();
+    View()->SettingsChanged();
 }
 
 // ---- edits ----
@@ -475,38 +474,31 @@ void CZentrelMouseDevice::EffectStepA() { MouseWaveStep(effects_->state, LightSt
 void CZentrelMouseDevice::EffectStepB() { MouseZoneRippleStep(effects_->state, Reactive(), LightState(), leds_); }
 void CZentrelMouseDevice::EffectStepC() { MouseReactiveFadeStep(effects_->state, LightState(), leds_); }
 
-void CZentrelMouseDevice::LightingPass(uint64_t nowMs) {
-    const MouseEffectKind kind = KindOf(MirrorEffect());
-    if (kind == MouseEffectKind::Custom) {
-        RunCustomPass(nowMs);
-        return;
-    }
-    if (++tickCounter_ < TicksOf(MirrorSpeed())) return;
-    tickCounter_ = 0;
-    switch (kind) {
-        case MouseEffectKind::Static: StepStatic(); break;
-        case MouseEffectKind::Breathing: StepBreathing(); break;
-        case MouseEffectKind::Wave: EffectStepA(); break;
-        case MouseEffectKind::Spectrum: StepSpectrum(); break;
-        case MouseEffectKind::ZoneRipple: EffectStepB(); break;
-        case MouseEffectKind::BreathingFourColour: StepBreathingFourColour(); break;
-        case MouseEffectKind::Flash: StepFlash(); break;
-        case MouseEffectKind::ReactiveFade: EffectStepC(); break;
-        case MouseEffectKind::FlashFourColour: StepFlashFourColour(); break;
-        case MouseEffectKind::Off: StepOff(); break;
+CZentrelUSBDevice::LightStep CZentrelMouseDevice::EffectTable(uint8_t effect) const {
+    switch (KindOf(effect)) {
+        case MouseEffectKind::Static:
+            return LightStep::Static;
+        case MouseEffectKind::Breathing:
+            return LightStep::Breathing;
+        case MouseEffectKind::Wave:
+            return LightStep::StepA;
+        case MouseEffectKind::Spectrum:
+            return LightStep::Spectrum;
+        case MouseEffectKind::ZoneRipple:
+            return LightStep::StepB;
+        case MouseEffectKind::BreathingFourColour:
+            return LightStep::BreathingFourColour;
+        case MouseEffectKind::Flash:
+            return LightStep::Flash;
+        case MouseEffectKind::ReactiveFade:
+            return LightStep::StepC;
+        case MouseEffectKind::FlashFourColour:
+            return LightStep::FlashFourColour;
+        case MouseEffectKind::Off:
+            return LightStep::Off;
         case MouseEffectKind::Custom: break;
     }
-}
-
-uint32_t CZentrelMouseDevice::MainEffectPassesUntilChange(uint64_t nowMs) {
-    const MouseEffectKind kind = KindOf(MirrorEffect());
-    if (kind == MouseEffectKind::Custom) {
-        std::lock_guard lock(lightDataLock_);
-        return CustomPassesUntilChange(runner_, customSteps_, LightState().speed, nowMs, kLightTickMs);
-    }
-    if (MouseEffectIsSteady(kind)) return 50;  // the same frame every time
-    const uint8_t threshold = TicksOf(MirrorSpeed());
-    return tickCounter_ + 1u >= threshold ? 1u : static_cast<uint32_t>(threshold - tickCounter_);
+    return LightStep::Custom;
 }
 
 void CZentrelMouseDevice::OnCompanionReport(const uint8_t* report, size_t length, uint16_t, bool receiver) {
@@ -514,12 +506,12 @@ void CZentrelMouseDevice::OnCompanionReport(const uint8_t* report, size_t length
     const auto code = static_cast<uint16_t>(report[1] | (report[2] << 8));
     if (code == kCodeAddDevice) {
         DebugTrace("接收到自动添加设备的同步信息要求");
-        Events().ArmEntryTimer(kTimerSync, 50);
+        Events()->ArmEntryTimer(kTimerSync, 50);
         return;
     }
     if (code == kCodeReactive) {
         if (!receiver && LightState().selectItem == 7) {
-            std::lock_guard lock(ledMutex_);
+            const auto lock = LockFrame();
             TriggerReactive(effects_->state, leds_.size());
         }
         return;
@@ -528,5 +520,5 @@ void CZentrelMouseDevice::OnCompanionReport(const uint8_t* report, size_t length
     // the entry's timer fires.
     const uint8_t high = static_cast<uint8_t>(code >> 8);
     if (code > kCodeAddDevice && CommandLink().Opened() && (high == 0x10 || high == 0x11))
-        Events().ArmEntryTimer(kTimerSync, 50);
+        Events()->ArmEntryTimer(kTimerSync, 50);
 }

@@ -130,12 +130,12 @@ public:
 protected:
     uint8_t MirrorEffect() const override;
     uint8_t MirrorSpeed() const override;
-    void LightingPass(uint64_t nowMs) override;
-    uint32_t MainEffectPassesUntilChange(uint64_t nowMs) override;
-    bool OverlaysEveryPass() const override { return false; }
     void OnCompanionReport(const uint8_t* report, size_t length, uint16_t code, bool receiver) override;
 
 private:
+    // The mouse's effect table; its overlays are drawn only when its light settings load.
+    LightStep EffectTable(uint8_t effect) const override;
+    bool OverlaysEveryPass() const override { return false; }
     bool Reachable();
     MouseCommit CommitStages();
     MouseCommit CommitSystem();

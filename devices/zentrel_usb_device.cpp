@@ -23,28 +23,37 @@ constexpr uint32_t kMaxCatchUpPasses = 500;  // after a long stall the thread do
 // the thread does not wake for frames no one can see.
 constexpr uint64_t kMinFrameIntervalMs = 50;
 constexpr uint64_t kUnwatchedWaitMs = 500;  // nobody looks: catch up twice a second
-
-bool PlaysTableEffect(uint8_t effect) { return effect <= 8 && effect != 5; }
+constexpr int kLightingStopTimeoutMs = 1000;
+constexpr int kReaderStopTimeoutMs = 500;
+constexpr const char* kReaderExitText = "MS 设备同步线程设定退出";
 
 }  // namespace
 
 FunctionPageChoice FunctionPageFor(int pageType, int deviceType) {
     switch (pageType) {
         case 2:
-        case 6: return {0, 1};
+        case 6:
+            return {0, 1};
         case 3:
-        case 8: return {1, -1};
+        case 8:
+            return {1, -1};
         case 4:
-            if (deviceType == kTypeKeyboard || deviceType == kTypeMouse) return {3, -1};
+            if (deviceType == kTypeKeyboard || deviceType == kTypeMouse)
+                return {3, -1};
             return {0, 2};
-        case 7: return {0, 2};
-        case 5: return {2, -1};
-        case 9: return {4, -1};
-        default: return {0, 0};
+        case 7:
+            return {0, 2};
+        case 5:
+            return {2, -1};
+        case 9:
+            return {4, -1};
+        default:
+            return {0, 0};
     }
 }
 
-CZentrelUSBDevice::CZentrelUSBDevice(Clock& clock) : clock_(clock) {}
+CZentrelUSBDevice::CZentrelUSBDevice(Clock& clock)
+    : clock_(clock), lastDrawn_(std::make_shared<const LedFrame>()), published_(lastDrawn_) {}
 
 CZentrelUSBDevice::~CZentrelUSBDevice() {
     // Derived classes stop the threads in their own destructors, before their part is
@@ -64,17 +73,17 @@ void CZentrelUSBDevice::SetIdentity(const DeviceIdentity& identity) {
 }
 
 size_t CZentrelUSBDevice::LedCount() const {
-    std::lock_guard lock(ledMutex_);
+    const auto lock = LockFrame();
     return leds_.size();
 }
 
 void CZentrelUSBDevice::SetLedCount(size_t count) {
     {
-        std::lock_guard lock(ledMutex_);
+        const auto lock = LockFrame();
         leds_.assign(count, LedColour{});
-        published_.assign(count, LedColour{});
     }
-    std::lock_guard lock(overlayLock_);
+    PublishFrame(false);  // the new size is seen at once, without a repaint request
+    RankedLock lock(overlayLock_, LockRank::Overlay);
     overlays_.clear();
     overlayState_ = OverlayState{};
 }
@@ -82,75 +91,74 @@ void CZentrelUSBDevice::SetLedCount(size_t count) {
 std::string CZentrelUSBDevice::ProfileFolder() const {
     int result = 0;
     std::string folder = DeviceFolder(folderName_, &result);
-    if (result != 0) DebugTrace("cannot create the device folder " + folder);
+    if (result != 0)
+        DebugTrace("cannot create the device folder " + folder);
     return folder;
 }
 
-std::string CZentrelUSBDevice::DefaultDataFolder() const { return ::DefaultDataFolder(); }
+std::string CZentrelUSBDevice::DefaultDataFolder() const {
+    return ::DefaultDataFolder();
+}
 
 void CZentrelUSBDevice::LoadLightLibraryFiles() {
-    const Json::Value defaults = CJsonFileUtil::ReadJsonFile(DefaultDataFolder() + "default_light.json");
-    const Json::Value library = CJsonFileUtil::ReadJsonFile(ProfileFolder() + libraryName_ + ".config");
+    const Json::Value defaults =
+        CJsonFileUtil::ReadJsonFile(DefaultDataFolder() + "default_light.json");
+    const Json::Value library =
+        CJsonFileUtil::ReadJsonFile(ProfileFolder() + libraryName_ + ".config");
     LoadLightLibrary(defaults, library, libraryRow_, library_);
 }
 
 void CZentrelUSBDevice::SetLightControl(bool on) {
     lightControl_ = on;
-    if (on && deviceType_ == kTypeKeyboard) SendEnterLightControl();
+    if (on && deviceType_ == kTypeKeyboard)
+        SendEnterLightControl();
 }
 
-int CZentrelUSBDevice::SendEnterLightControl() { return EnterLightControl(commandLink_); }
+int CZentrelUSBDevice::SendEnterLightControl() {
+    return EnterLightControl(commandLink_);
+}
 
 void CZentrelUSBDevice::BuildPage() {
-    if (!view_->HasLayout()) {
+    if (!View()->HasLayout()) {
         keyCount_ = 0;
         SetLedCount(0);
     }
 }
 
-void CZentrelUSBDevice::StepBreathing() { ::StepBreathing(preview_, LightState(), leds_); }
-void CZentrelUSBDevice::StepBreathingFourColour() { ::StepBreathingFourColour(preview_, LightState(), leds_); }
-void CZentrelUSBDevice::StepStatic() { ::StepStatic(LightState(), leds_); }
-void CZentrelUSBDevice::StepSpectrum() { ::StepSpectrum(preview_, LightState(), leds_); }
-void CZentrelUSBDevice::StepFlash() { ::StepFlash(preview_, LightState(), leds_, passNowMs_); }
-void CZentrelUSBDevice::StepFlashFourColour() {
-    ::StepFlashFourColour(preview_, LightState(), leds_, passNowMs_);
-}
-void CZentrelUSBDevice::StepOff() { ::StepOff(leds_); }
-
 void CZentrelUSBDevice::ShowLeds() {
-    if (!lightControl_) return;
-    view_->ShowLedColours(Frame());
+    if (!lightControl_)
+        return;
+    const std::shared_ptr<const LedFrame> frame = Frame();
+    View()->ShowLedColours(*frame);
 }
 
 void CZentrelUSBDevice::SetLedColour(size_t index, uint32_t argb) {
-    std::lock_guard lock(ledMutex_);
-    if (index >= leds_.size()) return;
-    leds_[index] = {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
-                    static_cast<uint8_t>(argb), static_cast<uint8_t>(argb >> 24)};
+    {
+        const auto lock = LockFrame();
+        if (index >= leds_.size())
+            return;
+        leds_[index] = {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
+                        static_cast<uint8_t>(argb), static_cast<uint8_t>(argb >> 24)};
+    }
+    PublishFrame(true);
 }
 
 uint32_t CZentrelUSBDevice::GetLedColour(size_t index) const {
-    std::lock_guard lock(ledMutex_);
-    if (index >= leds_.size()) return 0;
+    const auto lock = LockFrame();
+    if (index >= leds_.size())
+        return 0;
     const LedColour& c = leds_[index];
     return uint32_t{c.alpha} << 24 | uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue;
 }
 
-uint8_t CZentrelUSBDevice::DecayKeyLevel(size_t key, int variant) {
-    if (key >= reactive_.keyLevels.size()) return 0;
-    reactive_.keyLevels[key] = ::DecayKeyLevel(reactive_.keyLevels[key], variant);
-    return reactive_.keyLevels[key];
+void CZentrelUSBDevice::ClearReactive() {
+    reactive_.Clear();
 }
-
-void CZentrelUSBDevice::MarkWaveKeys() { reactive_.MarkWaveKeys(9); }
-void CZentrelUSBDevice::RotateWave(bool forward) { reactive_.RotateWave(forward); }
-void CZentrelUSBDevice::ClearReactive() { reactive_.Clear(); }
 
 void CZentrelUSBDevice::ShowFunctionPage(int pageType) {
     pageType_ = pageType;
     const FunctionPageChoice choice = FunctionPageFor(pageType, deviceType_);
-    view_->ShowFunctionPage(choice.functionPage, choice.keyTab);
+    View()->ShowFunctionPage(choice.functionPage, choice.keyTab);
 }
 
 void CZentrelUSBDevice::SetLightState(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
@@ -167,13 +175,13 @@ void CZentrelUSBDevice::SetLightState(uint32_t a, uint32_t b, uint32_t c, uint32
     l.zzccLedMode = byte(c, 3);
     l.customGroup = byte(d, 0);
     l.oldLedMode = byte(d, 1);
-    std::lock_guard lock(lightStateMutex_);
+    RankedLock lock(lightStateMutex_, LockRank::LightState);
     light_ = l;
     unusedLightBytes_ = {byte(c, 0), byte(c, 1), byte(c, 2)};
 }
 
 std::array<uint32_t, 4> CZentrelUSBDevice::GetLightState() const {
-    std::lock_guard lock(lightStateMutex_);
+    RankedLock lock(lightStateMutex_, LockRank::LightState);
     const LightInfo& l = light_;
     auto pack = [](uint32_t b0, uint32_t b1, uint32_t b2, uint32_t b3) {
         return b0 | b1 << 8 | b2 << 16 | b3 << 24;
@@ -184,119 +192,204 @@ std::array<uint32_t, 4> CZentrelUSBDevice::GetLightState() const {
 }
 
 LightInfo CZentrelUSBDevice::LightState() const {
-    std::lock_guard lock(lightStateMutex_);
+    RankedLock lock(lightStateMutex_, LockRank::LightState);
     return light_;
 }
 
 void CZentrelUSBDevice::SetLightInfo(const LightInfo& light) {
-    std::lock_guard lock(lightStateMutex_);
+    RankedLock lock(lightStateMutex_, LockRank::LightState);
     light_ = light;
 }
 
-LedFrame CZentrelUSBDevice::Frame() const {
-    std::lock_guard lock(ledMutex_);
-    return leds_;
+std::shared_ptr<const LedFrame> CZentrelUSBDevice::Frame() const {
+    RankedLock lock(publishedMutex_, LockRank::Published);
+    return published_;
 }
 
 std::vector<Rgb> CZentrelUSBDevice::DeviceColours() const {
-    std::lock_guard lock(ledMutex_);
+    const std::shared_ptr<const LedFrame> frame = Frame();
     std::vector<Rgb> colours;
-    colours.reserve(leds_.size());
-    for (const LedColour& led : leds_) colours.push_back(DeviceColour(led));
+    colours.reserve(frame->size());
+    for (const LedColour& led : *frame)
+        colours.push_back(DeviceColour(led));
     return colours;
 }
 
 void CZentrelUSBDevice::SetOverlayList(const std::vector<LightListItem>& items) {
-    std::lock_guard lock(overlayLock_);
+    RankedLock lock(overlayLock_, LockRank::Overlay);
     overlays_ = items;
 }
 
 std::vector<LightListItem> CZentrelUSBDevice::OverlayList() const {
-    std::lock_guard lock(overlayLock_);
+    RankedLock lock(overlayLock_, LockRank::Overlay);
     return overlays_;
 }
 
 void CZentrelUSBDevice::SetCustomSteps(const std::vector<EffectStep>& steps) {
-    std::lock_guard lock(lightDataLock_);
+    RankedLock lock(lightDataLock_, LockRank::LightData);
     customSteps_ = steps;
     runner_.Restart();
 }
 
+CallGate<DeviceView>::Call CZentrelUSBDevice::View() const {
+    CheckNoDeviceLocks("a view call");
+    return view_.Enter();
+}
+
+CallGate<DeviceEvents>::Call CZentrelUSBDevice::Events() const {
+    CheckNoDeviceLocks("an events call");
+    return events_.Enter();
+}
+
 // ---- lighting ----
 
+CZentrelUSBDevice::LightStep CZentrelUSBDevice::EffectTable(uint8_t effect) const {
+    switch (effect) {
+        case 0:
+            return LightStep::StepA;
+        case 1:
+            return LightStep::Spectrum;
+        case 2:
+            return LightStep::Breathing;
+        case 3:
+            return LightStep::Static;
+        case 4:
+            return LightStep::Flash;
+        case 6:
+            return LightStep::StepC;
+        case 7:
+            return LightStep::StepB;
+        case 8:
+            return LightStep::Off;
+        default:
+            return LightStep::Custom;
+    }
+}
+
+void CZentrelUSBDevice::DoEffectStep(LightStep step) {
+    switch (step) {
+        case LightStep::Static:
+            StepStatic(LightState(), leds_);
+            break;
+        case LightStep::Breathing:
+            StepBreathing(preview_, LightState(), leds_);
+            break;
+        case LightStep::BreathingFourColour:
+            StepBreathingFourColour(preview_, LightState(), leds_);
+            break;
+        case LightStep::Spectrum:
+            StepSpectrum(preview_, LightState(), leds_);
+            break;
+        case LightStep::Flash:
+            StepFlash(preview_, LightState(), leds_, passNowMs_);
+            break;
+        case LightStep::FlashFourColour:
+            StepFlashFourColour(preview_, LightState(), leds_, passNowMs_);
+            break;
+        case LightStep::Off:
+            StepOff(leds_);
+            break;
+        case LightStep::StepA:
+            EffectStepA();
+            break;
+        case LightStep::StepB:
+            EffectStepB();
+            break;
+        case LightStep::StepC:
+            EffectStepC();
+            break;
+        case LightStep::Custom:
+            break;
+    }
+}
+
 void CZentrelUSBDevice::RunCustomPass(uint64_t nowMs) {
-    std::lock_guard lock(lightDataLock_);
+    RankedLock lock(lightDataLock_, LockRank::LightData);
     RunCustomStep(runner_, customSteps_, LightState().speed, leds_, nowMs);
 }
 
 void CZentrelUSBDevice::DrawOverlaysLocked(bool reset, uint64_t nowMs) {
-    std::lock_guard lock(overlayLock_);
+    RankedLock lock(overlayLock_, LockRank::Overlay);
     DrawOverlays(overlayState_, overlays_, leds_, reset, nowMs);
 }
 
 void CZentrelUSBDevice::LightingPass(uint64_t nowMs) {
-    const uint8_t effect = MirrorEffect();
-    if (PlaysTableEffect(effect)) {
-        if (++tickCounter_ >= TicksOf(MirrorSpeed())) {
-            tickCounter_ = 0;
-            switch (effect) {
-                case 0: EffectStepA(); break;
-                case 1: StepSpectrum(); break;
-                case 2: StepBreathing(); break;
-                case 3: StepStatic(); break;
-                case 4: StepFlash(); break;
-                case 6: EffectStepC(); break;
-                case 7: EffectStepB(); break;
-                default: StepOff(); break;  // 8
-            }
-        }
-    } else {
+    const LightStep step = EffectTable(MirrorEffect());
+    if (step == LightStep::Custom) {
         RunCustomPass(nowMs);
+    } else if (++tickCounter_ >= TicksOf(MirrorSpeed())) {
+        tickCounter_ = 0;
+        DoEffectStep(step);
     }
-    if (OverlaysEveryPass()) DrawOverlaysLocked(false, nowMs);
+    if (OverlaysEveryPass())
+        DrawOverlaysLocked(false, nowMs);
 }
 
-uint32_t CZentrelUSBDevice::MainEffectPassesUntilChange(uint64_t nowMs) {
-    const uint8_t effect = MirrorEffect();
-    if (!PlaysTableEffect(effect)) {
-        std::lock_guard lock(lightDataLock_);
-        return CustomPassesUntilChange(runner_, customSteps_, LightState().speed, nowMs, kLightTickMs);
+uint32_t CZentrelUSBDevice::EffectPassesUntilChange(uint64_t nowMs) {
+    const LightStep step = EffectTable(MirrorEffect());
+    if (step == LightStep::Custom) {
+        RankedLock lock(lightDataLock_, LockRank::LightData);
+        return CustomPassesUntilChange(runner_, customSteps_, LightState().speed, nowMs,
+                                       kLightTickMs);
     }
+    if (step == LightStep::Static || step == LightStep::Off)
+        return kMaxIdlePasses;  // the same frame every time
     const uint8_t threshold = TicksOf(MirrorSpeed());
-    if (effect == 3 || effect == 8) return kMaxIdlePasses;  // the same frame every time
     return tickCounter_ + 1u >= threshold ? 1u : static_cast<uint32_t>(threshold - tickCounter_);
 }
 
 uint32_t CZentrelUSBDevice::PassesUntilChange(uint64_t nowMs) {
-    std::lock_guard lock(ledMutex_);
-    uint32_t passes = std::min(MainEffectPassesUntilChange(nowMs), kMaxIdlePasses);
+    const auto lock = LockFrame();
+    uint32_t passes = std::min(EffectPassesUntilChange(nowMs), kMaxIdlePasses);
     if (OverlaysEveryPass()) {
-        std::lock_guard overlayLock(overlayLock_);
-        if (OverlaysAnimate(overlays_, leds_.size())) passes = std::min(passes, kMaxAnimatedPasses);
+        RankedLock overlayLock(overlayLock_, LockRank::Overlay);
+        if (OverlaysAnimate(overlays_, leds_.size()))
+            passes = std::min(passes, kMaxAnimatedPasses);
     }
     return std::max<uint32_t>(passes, 1);
 }
 
 void CZentrelUSBDevice::RunLightingPasses(uint32_t passes, uint64_t nowMs) {
-    std::lock_guard lock(ledMutex_);
-    for (uint32_t i = 0; i < passes; ++i) {
-        passNowMs_ = nowMs - uint64_t{passes - 1 - i} * kLightTickMs;
-        LightingPass(passNowMs_);
+    {
+        const auto lock = LockFrame();
+        for (uint32_t i = 0; i < passes; ++i) {
+            passNowMs_ = nowMs - uint64_t{passes - 1 - i} * kLightTickMs;
+            LightingPass(passNowMs_);
+        }
     }
-    PublishFrame();
+    PublishFrame(true);
 }
 
-void CZentrelUSBDevice::PublishFrame() {
-    if (leds_ == published_) return;  // nothing new to show
-    published_ = leds_;
-    view_->FrameChanged();
+void CZentrelUSBDevice::PublishFrame(bool notify) {
+    std::shared_ptr<const LedFrame> frame;
+    uint64_t generation;
+    {
+        const auto lock = LockFrame();
+        if (leds_ == *lastDrawn_)
+            return;  // nothing new to show
+        frame = std::make_shared<const LedFrame>(leds_);
+        lastDrawn_ = frame;
+        generation = ++drawnGeneration_;
+    }
+    {
+        RankedLock lock(publishedMutex_, LockRank::Published);
+        // Two publishers may get here out of order: the newer frame stays.
+        if (generation < publishedGeneration_)
+            return;
+        published_ = std::move(frame);
+        publishedGeneration_ = generation;
+    }
+    if (notify)
+        View()->FrameChanged();
 }
 
 void CZentrelUSBDevice::StartLightingThread() {
     lightingThread_.Start([this](StopEvent& stop) { LightingThreadMain(stop); });
 }
 
-void CZentrelUSBDevice::StopLightingThread() { lightingThread_.Stop(1000); }
+void CZentrelUSBDevice::StopLightingThread() {
+    lightingThread_.Stop(kLightingStopTimeoutMs);
+}
 
 void CZentrelUSBDevice::LightingThreadMain(StopEvent& stop) {
     uint64_t last = clock_.NowMs();
@@ -306,19 +399,22 @@ void CZentrelUSBDevice::LightingThreadMain(StopEvent& stop) {
             waitMs = kClosedWaitMs;
         } else if (commandLink_.LightPause()) {
             waitMs = kPausedWaitMs;
-        } else if (!view_->WantsFrames()) {
+        } else if (!View()->WantsFrames()) {
             waitMs = kUnwatchedWaitMs;
         } else {
-            waitMs = std::max(uint64_t{PassesUntilChange(clock_.NowMs())} * kLightTickMs, kMinFrameIntervalMs);
+            waitMs = std::max(uint64_t{PassesUntilChange(clock_.NowMs())} * kLightTickMs,
+                              kMinFrameIntervalMs);
         }
-        if (stop.WaitFor(waitMs)) break;
+        if (stop.WaitFor(waitMs))
+            break;
         const uint64_t now = clock_.NowMs();
         if (!commandLink_.Opened() || commandLink_.LightPause()) {
             last = now;
             continue;
         }
         uint64_t passes = (now - last) / kLightTickMs;
-        if (passes == 0) continue;
+        if (passes == 0)
+            continue;
         if (passes > kMaxCatchUpPasses) {
             passes = kMaxCatchUpPasses;
             last = now;
@@ -334,12 +430,13 @@ void CZentrelUSBDevice::LightingThreadMain(StopEvent& stop) {
 
 bool CZentrelUSBDevice::StartReader(bool receiver, const std::string& path) {
     const int r = receiver ? 1 : 0;
-    if (!ReopensReaders() && ReaderOpen(receiver)) return true;
     StopReader(receiver);
-    HidInterface& hid = receiver ? companionLink_.ReceiverInterface() : companionLink_.WiredInterface();
+    HidInterface& hid =
+        receiver ? companionLink_.ReceiverInterface() : companionLink_.WiredInterface();
     {
         std::lock_guard io(companionLink_.IoLock());
-        if (!hid.Open(path, true, true, true, false)) return false;
+        if (!hid.Open(path, true, true, true, false))
+            return false;
         readerOpen_[r] = true;
     }
     readers_[r].Start([this, receiver](StopEvent& stop) { ReaderThreadMain(stop, receiver); });
@@ -348,27 +445,33 @@ bool CZentrelUSBDevice::StartReader(bool receiver, const std::string& path) {
 
 void CZentrelUSBDevice::StopReader(bool receiver) {
     const int r = receiver ? 1 : 0;
-    HidInterface& hid = receiver ? companionLink_.ReceiverInterface() : companionLink_.WiredInterface();
-    readers_[r].Stop(ReaderStopTimeoutMs(), [&hid] { hid.Close(); });
+    HidInterface& hid =
+        receiver ? companionLink_.ReceiverInterface() : companionLink_.WiredInterface();
+    readers_[r].Stop(kReaderStopTimeoutMs, [&hid] { hid.Close(); });
     std::lock_guard io(companionLink_.IoLock());
     readerOpen_[r] = false;
     hid.Close();
 }
 
-bool CZentrelUSBDevice::ReaderOpen(bool receiver) const { return readerOpen_[receiver ? 1 : 0]; }
+bool CZentrelUSBDevice::ReaderOpen(bool receiver) const {
+    return readerOpen_[receiver ? 1 : 0];
+}
 
 void CZentrelUSBDevice::ReaderThreadMain(StopEvent& stop, bool receiver) {
-    HidInterface& hid = receiver ? companionLink_.ReceiverInterface() : companionLink_.WiredInterface();
+    HidInterface& hid =
+        receiver ? companionLink_.ReceiverInterface() : companionLink_.WiredInterface();
     std::vector<uint8_t> report(std::max<size_t>(hid.InputReportByteLength(), 2));
     while (!stop.WaitFor(1)) {
         if (!readerOpen_[receiver ? 1 : 0] || !hid.IsOpen()) {
-            if (stop.WaitFor(kClosedWaitMs)) break;
+            if (stop.WaitFor(kClosedWaitMs))
+                break;
             continue;
         }
         size_t got = 0;
         if (hid.Read(report.data(), report.size(), &got, -1) != 1) {
             // Unplugged or closed: do not spin until the reader is stopped.
-            if (stop.WaitFor(kClosedWaitMs)) break;
+            if (stop.WaitFor(kClosedWaitMs))
+                break;
             continue;
         }
         uint16_t code = 0;
@@ -380,7 +483,7 @@ void CZentrelUSBDevice::ReaderThreadMain(StopEvent& stop, bool receiver) {
         DebugTrace("接收到自动添加设备的同步信息要求  TEST");
         OnCompanionReport(report.data(), got, code, receiver);
     }
-    DebugTrace(ReaderExitText());
+    DebugTrace(kReaderExitText);
 }
 
 void CZentrelUSBDevice::OnCompanionReport(const uint8_t* report, size_t length, uint16_t code,

@@ -2,21 +2,38 @@
 // identity, counts and flags, the lighting state and its software preview,
 // the lighting thread and the synchronisation readers. Toolkit-free: the page
 // is reached through a DeviceView, the main window through DeviceEvents.
+//
+// Locks, outermost first (devices/lock_order.h checks the order):
+//   1. frame lock (ledMutex_, recursive): the LED colour array the lighting
+//      thread draws into, the preview and reactive state, the tick counter;
+//   2. light data lock (lightDataLock_, recursive): the custom steps and their runner;
+//   3. overlay lock (overlayLock_, recursive): the overlay list and its state;
+//   4. light state mutex (lightStateMutex_): the light-info record;
+//   5. published-frame mutex (publishedMutex_): only the pointer to the last
+//      published frame; the frame itself is immutable.
+// The view and events gates (CallGate) hold their own mutex only to read or
+// swap a pointer. No lock above is held while the view or events are called
+// or while a link lock is taken; the link's own order is its command (or
+// light) lock, then its I/O lock (link/device_link.h), and the companion
+// link's I/O lock guards opening and closing the reader interfaces.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "devices/call_gate.h"
 #include "devices/clock.h"
 #include "devices/custom_runner.h"
 #include "devices/device_events.h"
 #include "devices/device_view.h"
 #include "devices/key_data.h"
 #include "devices/light_library.h"
+#include "devices/lock_order.h"
 #include "devices/overlay_effects.h"
 #include "devices/preview_engine.h"
 #include "devices/worker_thread.h"
@@ -28,7 +45,7 @@ inline constexpr size_t kInfoBlockBytes = 34;
 inline constexpr uint32_t kLightTickMs = 2;  // one pass of the lighting thread
 
 class CZentrelUSBDevice {
-public:
+  public:
     explicit CZentrelUSBDevice(Clock& clock = SteadyClock::Instance());
     virtual ~CZentrelUSBDevice();
     CZentrelUSBDevice(const CZentrelUSBDevice&) = delete;
@@ -59,8 +76,10 @@ public:
     void SetFolderName(const std::string& name) { folderName_ = name; }
     const std::string& LibraryName() const { return libraryName_; }
     void SetLibraryName(const std::string& name) { libraryName_ = name; }
-    void SetView(DeviceView* view) { view_ = view ? view : &nullView_; }
-    void SetEvents(DeviceEvents* events) { events_ = events ? events : &nullEvents_; }
+    // Replace the page and the main window's sink (null: none). When they
+    // return, no thread calls the previous one any more, so it may be destroyed.
+    void SetView(DeviceView* view) { view_.Set(view); }
+    void SetEvents(DeviceEvents* events) { events_.Set(events); }
 
     // The user's folder of this device (created when missing) and the folder of
     // the shipped default data.
@@ -75,19 +94,21 @@ public:
     bool LightControl() const { return lightControl_; }
     int SendEnterLightControl();
 
-    // ---- the virtual operations, in their order ----
-    virtual void BuildPage();
+    // ---- the operations of every device ----
+    void BuildPage();
+    // Shows the last published frame on the page while light control is on.
+    void ShowLeds();
+    void SetLedColour(size_t index, uint32_t argb);
+    uint32_t GetLedColour(size_t index) const;
+    void ClearReactive();
+    void ShowFunctionPage(int pageType);
+    int GetPageType() const { return pageType_; }
+    int GetLibraryRow() const { return libraryRow_; }
+    void BuildOwnPage() {}
+    std::array<uint32_t, 4> GetLightState() const;
+
+    // ---- what the device kinds do their own way ----
     virtual int LoadLightSettings() { return 0; }
-    virtual void StepBreathing();
-    virtual void StepBreathingFourColour();
-    virtual void StepStatic();
-    virtual void StepSpectrum();
-    virtual void StepFlash();
-    virtual void StepFlashFourColour();
-    virtual void StepOff();
-    virtual void ShowLeds();
-    virtual void SetLedColour(size_t index, uint32_t argb);
-    virtual uint32_t GetLedColour(size_t index) const;
     virtual void ReadAll() {}
     virtual void ReadActiveProfile() {}
     virtual void ReadStatusBlock() {}
@@ -111,34 +132,13 @@ public:
         return 0;
     }
     virtual void LoadLibraries() {}
-    virtual void SetKeyLedMap(const std::vector<uint8_t>& map) { keyLedMap_ = map; }
-    virtual uint8_t DecayKeyLevel(size_t key, int variant);
-    virtual void MarkWaveKeys();
-    virtual void RotateWave(bool forward);
-    virtual void ClearReactive();
-    virtual void ShowFunctionPage(int pageType);
-    virtual int GetPageType() const { return pageType_; }
     virtual void SetProfilePaths() {}
     virtual std::string GetProfileText() { return {}; }
     virtual void SaveProfile() {}
     virtual void SetLibraryRow(int row) { libraryRow_ = row; }
-    virtual int GetLibraryRow() const { return libraryRow_; }
     // The light-info record as four values: bytes 0-3, 4-7, 8-11 and 12-13.
     virtual void SetLightState(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
-    virtual void SetAudioLight(const AudioLightInfo& record) { audioLight_ = record; }
-    virtual AudioLightInfo TakeAudioLight() { return audioLight_; }
-    virtual void SelectKey(int key) { selectedKey_ = key; }
-    virtual void SetAudioLevels(const int* values, int count) {
-        (void)values;
-        (void)count;
-    }
-    virtual void SetAudioColour(const int* values, int count) {
-        (void)values;
-        (void)count;
-    }
-    // ---- what every derived class adds ----
-    virtual void BuildOwnPage() {}
-    virtual std::array<uint32_t, 4> GetLightState() const;
+    // A kind's own effect steps, run by the lighting pass with the frame locked.
     virtual void EffectStepA() {}
     virtual void EffectStepB() {}
     virtual void EffectStepC() {}
@@ -146,8 +146,10 @@ public:
     // The light state as a record, and the frame the preview last drew.
     LightInfo LightState() const;
     void SetLightInfo(const LightInfo& light);
-    LedFrame Frame() const;
-    // The colour each LED is sent as (component × alpha ÷ 256).
+    // The last published frame: an immutable snapshot that the next passes do
+    // not touch (the lighting thread draws into its own array).
+    std::shared_ptr<const LedFrame> Frame() const;
+    // The colour each LED of the published frame is sent as (component × alpha ÷ 256).
     std::vector<Rgb> DeviceColours() const;
     const ReactiveState& Reactive() const { return reactive_; }
     ReactiveState& Reactive() { return reactive_; }
@@ -165,8 +167,9 @@ public:
     // Stops the lighting thread and both readers; every derived destructor calls
     // it first, since the threads run the derived class's operations.
     void StopThreads();
-    // One pass of the lighting thread (one tick) at the given time, and how many
-    // passes can go by before one draws something new. Exposed for tests.
+    // `passes` passes of the lighting thread (one tick each) ending at the given
+    // time, then the frame published when it changed; and how many passes can go
+    // by before one draws something new. Exposed for tests.
     void RunLightingPasses(uint32_t passes, uint64_t nowMs);
     uint32_t PassesUntilChange(uint64_t nowMs);
 
@@ -175,49 +178,70 @@ public:
     void StopReader(bool receiver);
     bool ReaderOpen(bool receiver) const;
 
-protected:
+  protected:
+    // What one table step of the lighting pass draws.
+    enum class LightStep : uint8_t {
+        Custom,  // not a table effect: the custom step runner, on every pass
+        Static,
+        Breathing,
+        BreathingFourColour,
+        Spectrum,
+        Flash,
+        FlashFourColour,
+        Off,
+        StepA,
+        StepB,
+        StepC,
+    };
+
     // The effect and speed the lighting thread plays: the device's light mirror.
     virtual uint8_t MirrorEffect() const { return LightState().selectItem; }
     virtual uint8_t MirrorSpeed() const { return LightState().speed; }
-    // One tick of the lighting thread with the frame locked; the base plays the
-    // mouse pad's and headset's effect table.
-    virtual void LightingPass(uint64_t nowMs);
-    virtual uint32_t MainEffectPassesUntilChange(uint64_t nowMs);
-    // The per-LED overlays run on every pass (keyboard, mouse pad, headset).
-    virtual bool OverlaysEveryPass() const { return true; }
     // A report from a companion interface; `code` is the first usage of the report.
-    virtual void OnCompanionReport(const uint8_t* report, size_t length, uint16_t code, bool receiver);
-    virtual bool ReopensReaders() const { return true; }
-    virtual int ReaderStopTimeoutMs() const { return 500; }
-    virtual const char* ReaderExitText() const { return "MS 设备同步线程设定退出"; }
+    virtual void OnCompanionReport(const uint8_t* report, size_t length, uint16_t code,
+                                   bool receiver);
 
-    void RunCustomPass(uint64_t nowMs);
+    // Takes the frame lock (ledMutex_) with its rank checked.
+    RankedLock<std::recursive_mutex> LockFrame() const { return {ledMutex_, LockRank::Frame}; }
     void DrawOverlaysLocked(bool reset, uint64_t nowMs);
-    DeviceView& View() { return *view_; }
-    DeviceEvents& Events() { return *events_; }
+    CallGate<DeviceView>::Call View() const;
+    CallGate<DeviceEvents>::Call Events() const;
     Clock& Time() { return clock_; }
 
     int deviceType_ = 0;
     int role_ = 0;
-    uint8_t tickCounter_ = 0;
-    uint64_t passNowMs_ = 0;  // the time of the pass being drawn
-
-    // The LED colour array; the lighting thread draws it, the UI thread shows it.
+    // The LED colour array the lighting thread draws into (frame lock); pages
+    // read only what it publishes (Frame).
     mutable std::recursive_mutex ledMutex_;
     LedFrame leds_;
     PreviewState preview_;
 
-    mutable std::recursive_mutex lightDataLock_;  // the custom steps
+    mutable std::recursive_mutex lightDataLock_;  // the custom steps (LockRank::LightData)
     std::vector<EffectStep> customSteps_;
     CustomRunnerState runner_;
-    mutable std::recursive_mutex overlayLock_;    // the overlay list
+    mutable std::recursive_mutex overlayLock_;  // the overlay list (LockRank::Overlay)
     std::vector<LightListItem> overlays_;
     OverlayState overlayState_;
 
-private:
+  private:
+    // The hooks of the lighting pass. The step each effect index of the light
+    // mirror plays (the base: the mouse pad's and the headset's table).
+    virtual LightStep EffectTable(uint8_t effect) const;
+    // The per-LED overlays are drawn on every pass (keyboard, mouse pad, headset).
+    virtual bool OverlaysEveryPass() const { return true; }
+
+    // One pass (one tick) with the frame locked: a table step when the tick
+    // counter reaches the speed's ticks, else the custom runner; then the
+    // overlays when the kind draws them on every pass.
+    void LightingPass(uint64_t nowMs);
+    void DoEffectStep(LightStep step);
+    uint32_t EffectPassesUntilChange(uint64_t nowMs);
+    void RunCustomPass(uint64_t nowMs);
+    // Publishes the LED colour array when it differs from the last published
+    // frame; the pointer is swapped outside the frame lock.
+    void PublishFrame(bool notify);
     void LightingThreadMain(StopEvent& stop);
     void ReaderThreadMain(StopEvent& stop, bool receiver);
-    void PublishFrame();
 
     Clock& clock_;
     DeviceLink commandLink_;
@@ -233,21 +257,24 @@ private:
     LightInfo light_;
     std::array<uint8_t, 3> unusedLightBytes_{};
     ReactiveState reactive_;
-    std::vector<uint8_t> keyLedMap_;
-    AudioLightInfo audioLight_;
-    bool lightControl_ = false;
+    std::atomic<bool> lightControl_{false};
     std::string folderName_;
     std::string libraryName_;
     int libraryRow_ = 0;
     int pageType_ = 0;
-    int selectedKey_ = -1;
     LightLibraryLists library_;
-    LedFrame published_;  // the last frame the page was told about (ledMutex_)
+    uint8_t tickCounter_ = 0;                    // frame lock
+    uint64_t passNowMs_ = 0;                     // frame lock: the time of the pass being drawn
+    uint64_t drawnGeneration_ = 0;               // frame lock: frames published so far
+    std::shared_ptr<const LedFrame> lastDrawn_;  // frame lock: the last frame published
+    mutable std::mutex publishedMutex_;
+    std::shared_ptr<const LedFrame> published_;  // publishedMutex_
+    uint64_t publishedGeneration_ = 0;           // publishedMutex_
 
     NullDeviceView nullView_;
     DeviceEvents nullEvents_;
-    DeviceView* view_ = &nullView_;
-    DeviceEvents* events_ = &nullEvents_;
+    CallGate<DeviceView> view_{nullView_};
+    CallGate<DeviceEvents> events_{nullEvents_};
 
     WorkerThread lightingThread_;
     WorkerThread readers_[2];  // cable, receiver

@@ -164,7 +164,8 @@ void MousePage::ShowState(const MouseSnapshot& s) {
 }
 
 void MousePage::DoShowFrame() {
-    const LedFrame frame = mouse_.Frame();
+    const std::shared_ptr<const LedFrame> snapshot = mouse_.Frame();
+    const LedFrame& frame = *snapshot;
     for (int i = 0; i < leds_.size() && size_t(i) < frame.size(); ++i) {
         const Rgb c = DeviceColour(frame[static_cast<size_t>(i)]);
         leds_[i]->SetColour(QColor(c.r, c.g, c.b));

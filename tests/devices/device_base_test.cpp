@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <json/json.h>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <json/json.h>
+#include <functional>
+#include <memory>
+#include <set>
 #include <thread>
 
+#include "devices/call_gate.h"
 #include "devices/device_types.h"
 #include "link/debug_trace.h"
 #include "sim/sim_device.h"
@@ -22,8 +26,9 @@ using namespace std::chrono_literals;
 
 // A device of a given type that records its companion reports.
 class TestDevice : public CZentrelUSBDevice {
-public:
-    explicit TestDevice(int type, Clock& clock = SteadyClock::Instance()) : CZentrelUSBDevice(clock) {
+  public:
+    explicit TestDevice(int type, Clock& clock = SteadyClock::Instance())
+        : CZentrelUSBDevice(clock) {
         deviceType_ = type;
     }
     ~TestDevice() override { StopThreads(); }
@@ -32,19 +37,19 @@ public:
         return reports_;
     }
 
-protected:
+  protected:
     void OnCompanionReport(const uint8_t*, size_t, uint16_t code, bool receiver) override {
         std::lock_guard lock(mutex_);
         reports_.emplace_back(code, receiver);
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::vector<std::pair<uint16_t, bool>> reports_;
 };
 
 class CountingView : public DeviceView {
-public:
+  public:
     void FrameChanged() override { ++frames; }
     void ShowFunctionPage(int page, int tab) override { shown = {page, tab}; }
     bool WantsFrames() const override { return watched; }
@@ -54,7 +59,7 @@ public:
 };
 
 class TraceCapture {
-public:
+  public:
     TraceCapture() {
         SetDebugTraceSink([this](std::string_view t) {
             std::lock_guard lock(mutex_);
@@ -67,7 +72,7 @@ public:
         return std::find(lines_.begin(), lines_.end(), text) != lines_.end();
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::vector<std::string> lines_;
 };
@@ -80,15 +85,18 @@ TEST(DeviceBase, LedCountResizesTheArraysAndClearsTheOverlays) {
     EXPECT_EQ(pad.GetLedColour(14), 0x80112233u);
     pad.SetLedCount(13);
     EXPECT_EQ(pad.LedCount(), 13u);
-    EXPECT_EQ(pad.Frame().size(), 13u);
+    EXPECT_EQ(pad.Frame()->size(), 13u);
     EXPECT_TRUE(pad.OverlayList().empty());
     EXPECT_EQ(pad.GetLedColour(14), 0u);  // out of range
-    pad.SetLedColour(20, 0xFFFFFFFF);      // ignored
-    EXPECT_EQ(pad.Frame(), LedFrame(13));
+    pad.SetLedColour(20, 0xFFFFFFFF);     // ignored
+    EXPECT_EQ(*pad.Frame(), LedFrame(13));
 }
 
 TEST(DeviceBase, PageTypesSelectPagesByDeviceType) {
-    struct Case { int pageType, deviceType; FunctionPageChoice choice; } cases[] = {
+    struct Case {
+        int pageType, deviceType;
+        FunctionPageChoice choice;
+    } cases[] = {
         {2, kTypeMouse, {0, 1}},    {6, kTypeKeyboard, {0, 1}}, {3, kTypeMouse, {1, -1}},
         {8, kTypeMouse, {1, -1}},   {4, kTypeMouse, {3, -1}},   {4, kTypeKeyboard, {3, -1}},
         {4, kTypeMousePad, {0, 2}}, {4, kTypeHeadset, {0, 2}},  {7, kTypeMouse, {0, 2}},
@@ -119,7 +127,8 @@ TEST(DeviceBase, LightStateTravelsAsFourValues) {
     EXPECT_EQ(l.zzccLedMode, 0x07);
     EXPECT_EQ(l.customGroup, 5);
     EXPECT_EQ(l.oldLedMode, 9);
-    EXPECT_EQ(device.GetLightState(), (std::array<uint32_t, 4>{0x01040302, 0x33221101, 0x07AABBCC, 0x0905}));
+    EXPECT_EQ(device.GetLightState(),
+              (std::array<uint32_t, 4>{0x01040302, 0x33221101, 0x07AABBCC, 0x0905}));
 }
 
 TEST(DeviceBase, LightControlEntersControlOnTheKeyboardOnly) {
@@ -129,7 +138,8 @@ TEST(DeviceBase, LightControlEntersControlOnTheKeyboardOnly) {
         TestDevice device(type);
         {
             std::lock_guard io(device.CommandLink().IoLock());
-            ASSERT_TRUE(device.CommandLink().WiredInterface().Open(keyboard.Cable().CommandPath(), true, true, true, false));
+            ASSERT_TRUE(device.CommandLink().WiredInterface().Open(keyboard.Cable().CommandPath(),
+                                                                   true, true, true, false));
             device.CommandLink().SetOpened(true);
         }
         device.SetLightControl(false);
@@ -223,10 +233,11 @@ TEST(LightingThread, BatchedPassesDrawWhatSinglePassesDraw) {
         const uint32_t n = batched.PassesUntilChange(now);
         ASSERT_GE(n, 1u);
         ASSERT_LE(n, 8u);  // the overlays animate
-        for (uint32_t i = 0; i < n; ++i) each.RunLightingPasses(1, now + 2 * (i + 1));
+        for (uint32_t i = 0; i < n; ++i)
+            each.RunLightingPasses(1, now + 2 * (i + 1));
         now += 2 * n;
         batched.RunLightingPasses(n, now);
-        ASSERT_EQ(each.Frame(), batched.Frame()) << "wake " << wake;
+        ASSERT_EQ(*each.Frame(), *batched.Frame()) << "wake " << wake;
     }
 }
 
@@ -257,7 +268,8 @@ TEST(LightingThread, RunsWhileTheLinkIsOpenAndStopsPromptly) {
     std::this_thread::sleep_for(60ms);
     EXPECT_EQ(view.frames, 0);  // the link is not opened: nothing is drawn
     pad.CommandLink().SetOpened(true);
-    for (int i = 0; i < 200 && view.frames < 3; ++i) std::this_thread::sleep_for(5ms);
+    for (int i = 0; i < 200 && view.frames < 3; ++i)
+        std::this_thread::sleep_for(5ms);
     EXPECT_GE(view.frames, 3);
     const auto start = std::chrono::steady_clock::now();
     pad.StopLightingThread();
@@ -290,13 +302,124 @@ TEST(LightingThread, StillOrUnwatchedFramesCostNoRepaints) {
     }
 }
 
+// A fast spectrum on a mouse pad whose link is open: the lighting thread
+// publishes a frame on every wake.
+void PlaySpectrum(TestDevice& pad) {
+    pad.SetLedCount(15);
+    LightInfo l;
+    l.selectItem = 1;
+    l.light = 4;
+    l.speed = 4;
+    pad.SetLightInfo(l);
+    pad.CommandLink().SetOpened(true);
+}
+
+TEST(LightingThread, APublishedFrameStaysAsItWasWhileTheNextPassesDraw) {
+    ManualClock clock;
+    TestDevice pad(kTypeMousePad, clock);
+    PlaySpectrum(pad);
+    pad.RunLightingPasses(7, 14);
+    const std::shared_ptr<const LedFrame> first = pad.Frame();
+    const LedFrame copy = *first;
+    ASSERT_NE(copy, LedFrame(15));
+    pad.RunLightingPasses(7, 28);
+    EXPECT_EQ(*first, copy);
+    EXPECT_NE(*pad.Frame(), copy);
+
+    // Read beside a running lighting thread, every snapshot is one whole frame
+    // (the spectrum gives every LED the same colour) and does not change.
+    TestDevice running(kTypeMousePad);
+    CountingView view;
+    running.SetView(&view);
+    PlaySpectrum(running);
+    running.StartLightingThread();
+    const auto until = std::chrono::steady_clock::now() + 300ms;
+    std::set<std::vector<uint8_t>> seen;
+    while (std::chrono::steady_clock::now() < until) {
+        const std::shared_ptr<const LedFrame> frame = running.Frame();
+        const LedFrame held = *frame;
+        ASSERT_EQ(held.size(), 15u);
+        for (const LedColour& led : held)
+            ASSERT_EQ(led, held[0]);
+        seen.insert({held[0].red, held[0].green, held[0].blue});
+        std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(*frame, held);
+    }
+    running.StopLightingThread();
+    EXPECT_GE(seen.size(), 3u);  // the frames did move on meanwhile
+}
+
+// A view whose repaint request takes a while, and that notes any call it
+// gets after it was replaced.
+class SlowView : public DeviceView {
+  public:
+    void FrameChanged() override {
+        inCall = true;
+        ++calls;
+        std::this_thread::sleep_for(5ms);
+        if (replaced)
+            ++late;
+        inCall = false;
+    }
+    bool WantsFrames() const override {
+        if (replaced)
+            ++late;
+        return true;
+    }
+    std::atomic<bool> inCall{false}, replaced{false};
+    std::atomic<int> calls{0};
+    mutable std::atomic<int> late{0};
+};
+
+TEST(LightingThread, NoCallReachesAViewOnceItIsReplaced) {
+    TestDevice pad(kTypeMousePad);
+    PlaySpectrum(pad);
+    std::vector<std::unique_ptr<SlowView>> views;
+    views.push_back(std::make_unique<SlowView>());
+    pad.SetView(views.back().get());
+    pad.StartLightingThread();
+    for (int round = 0; round < 6; ++round) {
+        SlowView& old = *views.back();
+        // Replace the view while the lighting thread is inside a call to it.
+        for (int i = 0; i < 2000 && !old.inCall; ++i)
+            std::this_thread::sleep_for(500us);
+        ASSERT_TRUE(old.inCall) << "round " << round;
+        const bool last = round == 5;
+        views.push_back(last ? nullptr : std::make_unique<SlowView>());
+        pad.SetView(views.back().get());
+        old.replaced = true;
+        EXPECT_FALSE(old.inCall) << "round " << round;
+    }
+    std::this_thread::sleep_for(120ms);  // the thread keeps drawing, for no view now
+    pad.StopLightingThread();
+    for (const auto& view : views) {
+        if (!view)
+            continue;
+        EXPECT_GE(view->calls, 1);
+        EXPECT_EQ(view->late, 0);
+    }
+}
+
+TEST(CallGate, ATargetMayReplaceItselfFromInsideACall) {
+    struct Target {
+        std::function<void()> onCall;
+    };
+    Target fallback, first;
+    CallGate<Target> gate(fallback);
+    gate.Set(&first);
+    first.onCall = [&] { gate.Set(nullptr); };  // waits for other threads' calls only
+    gate.Enter()->onCall();
+    EXPECT_EQ(&*gate.Enter(), &fallback);
+}
+
 TEST(WorkerThreads, AThreadThatDoesNotEndInTimeIsJoinedLater) {
     TraceCapture trace;
     std::atomic<bool> release{false};
     {
         WorkerThread worker;
         worker.Start([&](StopEvent&) {
-            while (!release) std::this_thread::sleep_for(1ms);  // ignores its stop event
+            while (!release)
+                std::this_thread::sleep_for(1ms);  // ignores its stop event
         });
         EXPECT_FALSE(worker.Stop(30));
         EXPECT_TRUE(trace.Has("线程退出：：对象处于非激发状态，超时\n"));
@@ -317,7 +440,8 @@ TEST(SyncReaders, CompanionEventsReachTheDeviceAndStopEndsTheRead) {
     EXPECT_TRUE(device.ReaderOpen(false));
     ASSERT_TRUE(mouse.SendEvent(1025));
     ASSERT_TRUE(receiver.Connection().SendCompanionEvent(0x1002));
-    for (int i = 0; i < 200 && device.Reports().size() < 2; ++i) std::this_thread::sleep_for(2ms);
+    for (int i = 0; i < 200 && device.Reports().size() < 2; ++i)
+        std::this_thread::sleep_for(2ms);
     auto reports = device.Reports();
     ASSERT_EQ(reports.size(), 2u);
     std::sort(reports.begin(), reports.end());
