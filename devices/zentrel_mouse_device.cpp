@@ -65,6 +65,7 @@ void CZentrelMouseDevice::SetLightState(uint32_t a, uint32_t b, uint32_t c, uint
 }
 
 int CZentrelMouseDevice::LoadSelectedProfile() {
+    AssertDeviceThread("LoadSelectedProfile");
     SetProfilePaths();
     profile_.LoadProfile(profile_.GetProfilePath());
     keys_ = profile_.GetKeyList();
@@ -111,6 +112,7 @@ void CZentrelMouseDevice::BuildButtonMap(const std::vector<uint8_t>& table,
 }
 
 int CZentrelMouseDevice::ReadMouse() {
+    AssertDeviceThread("ReadMouse");
     DeviceLink& link = CommandLink();
     auto& info = InfoBlock();
     std::vector<uint8_t> table(kKeyTableBlockSize, 0);
@@ -150,6 +152,7 @@ int CZentrelMouseDevice::ReadMouse() {
 }
 
 int CZentrelMouseDevice::ReadMouseSettings() {
+    AssertDeviceThread("ReadMouseSettings");
     DeviceLink& link = CommandLink();
     if (!Reachable()) return kResultNoReply;
     uint8_t active = 0;
@@ -197,6 +200,7 @@ int CZentrelMouseDevice::ReadMouseSettings() {
 }
 
 int CZentrelMouseDevice::WriteProfileBlock(int profile, int firstByte) {
+    AssertDeviceThread("WriteProfileBlock");
     const MouseBlock block = BuildMouseBlock(static_cast<uint8_t>(firstByte), profile_.GetLightInfo(),
                                              profile_.GetMouseSystem(), profile_.GetActiveStage(),
                                              profile_.GetDPIStages());
@@ -209,11 +213,13 @@ int CZentrelMouseDevice::WriteProfileBlock(int profile, int firstByte) {
 }
 
 void CZentrelMouseDevice::ReadActiveProfile() {
+    AssertDeviceThread("ReadActiveProfile");
     ReadMouseSettings();
     ApplyToPage();
 }
 
 int CZentrelMouseDevice::ReadMouseStatus(std::array<uint8_t, 6>& record) {
+    AssertDeviceThread("ReadMouseStatus");
     record.fill(0);
     DeviceLink& link = CommandLink();
     if (!link.Opened() || SkipStatus() || !QueryWireless(link)) return kResultNoReply;
@@ -229,6 +235,7 @@ void CZentrelMouseDevice::ReadStatusBlock() {
 }
 
 int CZentrelMouseDevice::Reconnect() {
+    AssertDeviceThread("Reconnect");
     DeviceLink& link = CommandLink();
     link.SetPaused(false);
     InfoBlock()[kInfoHostFlagByte] = 1;
@@ -253,6 +260,7 @@ std::vector<int> CZentrelMouseDevice::ListUsedMacros() {
 }
 
 int CZentrelMouseDevice::SendKeyTable(const std::vector<KeyEntry>& keys) {
+    AssertDeviceThread("SendKeyTable");
     DeviceLink& link = CommandLink();
     // Without a table read from the mouse the unmapped slots are unknown.
     if (keyTable_.empty() || !Reachable()) return kResultNoReply;
@@ -290,6 +298,7 @@ void CZentrelMouseDevice::DropMissingMacros() {
 }
 
 int CZentrelMouseDevice::SendMacros() {
+    AssertDeviceThread("SendMacros");
     DeviceLink& link = CommandLink();
     if (!Reachable()) return 0;
     // The capacity byte must be the mouse's current one.
@@ -304,6 +313,7 @@ int CZentrelMouseDevice::SendMacros() {
 }
 
 KeyDataResult CZentrelMouseDevice::SendKeyData() {
+    AssertDeviceThread("SendKeyData");
     KeyDataResult out;
     out.macros = SendMacros();
     if (out.macros > 0) {
@@ -318,6 +328,7 @@ KeyDataResult CZentrelMouseDevice::SendKeyData() {
 
 MacroDeleteOutcome CZentrelMouseDevice::DeleteMacro(int index, const std::vector<std::string>& profilePaths,
                                                     std::function<bool()> confirmInUse, KeyDataResult* sent) {
+    AssertDeviceThread("DeleteMacro");
     MacroDeleteRequest request;
     request.folder = ProfileFolder();
     request.index = index;
@@ -340,6 +351,7 @@ MacroDeleteOutcome CZentrelMouseDevice::DeleteMacro(int index, const std::vector
 }
 
 int CZentrelMouseDevice::StoreKeyAssignment(size_t key, const KeyAssignment& current) {
+    AssertDeviceThread("StoreKeyAssignment");
     if (key >= keys_.size()) return EINVAL;
     keys_[key].current = current;
     keys_[key].current.keyIndex = static_cast<uint16_t>(key);
@@ -348,6 +360,7 @@ int CZentrelMouseDevice::StoreKeyAssignment(size_t key, const KeyAssignment& cur
 }
 
 int CZentrelMouseDevice::RestoreMouseDefaults() {
+    AssertDeviceThread("RestoreMouseDefaults");
     profile_.LoadProfile(profile_.GetDefaultPath());
     keys_ = profile_.GetKeyList();
     LoadLightSettings();
@@ -366,6 +379,7 @@ void CZentrelMouseDevice::ApplyToPage() {
 // ---- edits ----
 
 MouseCommit CZentrelMouseDevice::CommitStages() {
+    AssertDeviceThread("CommitStages");
     profile_.SetDPIStages(stages_);
     MouseCommit c;
     c.saved = profile_.Save();
@@ -374,6 +388,7 @@ MouseCommit CZentrelMouseDevice::CommitStages() {
 }
 
 MouseCommit CZentrelMouseDevice::CommitSystem() {
+    AssertDeviceThread("CommitSystem");
     profile_.SetMouseSystem(system_);
     MouseCommit c;
     c.saved = profile_.Save();
@@ -456,6 +471,7 @@ MouseCommit CZentrelMouseDevice::SetSleep(MouseSleep which, int value) {
 
 int CZentrelMouseDevice::SetPointerValues(uint16_t doubleClick, uint16_t speed, bool precision,
                                           bool scrollPage, uint16_t wheelLines) {
+    AssertDeviceThread("SetPointerValues");
     system_.doubleClickTime = doubleClick;
     system_.mouseSpeed = speed;
     system_.pointerPrecision = precision ? 1 : 0;

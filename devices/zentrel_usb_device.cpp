@@ -1,5 +1,7 @@
 #include "devices/zentrel_usb_device.h"
 
+#include <cassert>
+
 #include <algorithm>
 
 #include <json/json.h>
@@ -492,4 +494,11 @@ void CZentrelUSBDevice::OnCompanionReport(const uint8_t* report, size_t length, 
     (void)length;
     (void)code;
     (void)receiver;
+}
+
+void CZentrelUSBDevice::AssertDeviceThread(const char* operation) const {
+    const std::thread::id owner = owner_;
+    if (owner == std::thread::id{} || owner == std::this_thread::get_id()) return;
+    DebugTrace(std::string("device operation off its device's thread: ") + operation);
+    assert(!"device operation off its device's thread");
 }

@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "devices/call_gate.h"
@@ -178,7 +179,16 @@ class CZentrelUSBDevice {
     void StopReader(bool receiver);
     bool ReaderOpen(bool receiver) const;
 
+    // ---- the thread of the device's operations ----
+    // The application binds each device to the thread of its work queue; the
+    // operations that read or write the device or its files then check that
+    // they run there (a Debug build stops when one does not). r730ctl and the
+    // tests bind none: any one thread may call.
+    void BindToThread(std::thread::id owner) { owner_ = owner; }
+
   protected:
+    // Called first by each such operation.
+    void AssertDeviceThread(const char* operation) const;
     // What one table step of the lighting pass draws.
     enum class LightStep : uint8_t {
         Custom,  // not a table effect: the custom step runner, on every pass
@@ -273,6 +283,7 @@ class CZentrelUSBDevice {
 
     NullDeviceView nullView_;
     DeviceEvents nullEvents_;
+    std::atomic<std::thread::id> owner_{};
     CallGate<DeviceView> view_{nullView_};
     CallGate<DeviceEvents> events_{nullEvents_};
 

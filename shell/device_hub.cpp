@@ -179,11 +179,14 @@ void DeviceHub::DeviceCreated(CZentrelUSBDevice& device) {
     device.SetEvents(&record->view);
     // A stop cancels what the device is doing: its link closes.
     record->queue.SetCancelHook([&device] { device.CommandLink().Close(); });
+    DeviceQueue* queue = &record->queue;
     {
         std::lock_guard lock(recordsMutex_);
         records_[&device] = std::move(record);
     }
     PrepareDevice(device);
+    // From here on its operations run on its own queue.
+    device.BindToThread(queue->ThreadId());
     MarkHandOff();
     emit deviceCreated(&device);
 }
