@@ -18,6 +18,10 @@ const char* ConnectionOfType(int deviceType) {
     return IsReceiverType(deviceType) ? "receiver" : "cable";
 }
 
-const char* RoleName(int role) { return role == kRoleCommand ? "command" : "companion"; }
+const char* RoleName(int role) {
+    return role == kRoleCommand ? "command" : "companion";
+}
 
-bool IsKindName(const std::string& name) { return KindOfName(name) != nullptr; }
+bool IsKindName(const std::string& name) {
+    return KindOfName(name) != nullptr;
+}

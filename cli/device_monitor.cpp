@@ -7,10 +7,16 @@ DeviceMonitor::DeviceMonitor(std::FILE* out)
     paths_.resize(session_.Interfaces().size());
 }
 
-DeviceMonitor::~DeviceMonitor() { Stop(); }
+DeviceMonitor::~DeviceMonitor() {
+    Stop();
+}
 
-void DeviceMonitor::Start() { session_.Start(); }
-void DeviceMonitor::Stop() { session_.Stop(); }
+void DeviceMonitor::Start() {
+    session_.Start();
+}
+void DeviceMonitor::Stop() {
+    session_.Stop();
+}
 
 void DeviceMonitor::PrintEntry(char sign, int index, const std::string& path) {
     const DeviceIdentity& e = session_.Interfaces()[static_cast<size_t>(index)];
@@ -41,7 +47,8 @@ void DeviceMonitor::InterfaceRemoved(int index) {
 // The status timer is armed only when a device has just moved to its receiver.
 void DeviceMonitor::ArmTimer(CZentrelUSBDevice& device, int timerId, int ms) {
     (void)ms;
-    if (timerId == kTimerWirelessStatus) PrintSwitch(device, "cable", "receiver");
+    if (timerId == kTimerWirelessStatus)
+        PrintSwitch(device, "cable", "receiver");
 }
 
 void DeviceMonitor::SwitchedToCable(CZentrelUSBDevice& device) {

@@ -15,7 +15,7 @@
 #include "cli/discovery_session.h"
 
 class DeviceMonitor : private DiscoverySink, private DeviceListView {
-public:
+  public:
     explicit DeviceMonitor(std::FILE* out);
     ~DeviceMonitor() override;
     DeviceMonitor(const DeviceMonitor&) = delete;
@@ -27,7 +27,7 @@ public:
     // False once the thread has ended (also when the interfaces could not be listed).
     bool Running() const { return session_.Running(); }
 
-private:
+  private:
     void InterfaceArrived(int index) override;
     void InterfaceRemoved(int index) override;
     void FirstPassDone() override {}

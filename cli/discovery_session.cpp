@@ -15,25 +15,38 @@ DiscoverySession::DiscoverySession(DeviceListView* view, DiscoverySink* listener
       manager_(list_, MakeDeviceObject, view ? *view : quietView_) {}
 
 // The thread reports to the manager: it ends before the manager goes.
-DiscoverySession::~DiscoverySession() { discovery_.Stop(); }
+DiscoverySession::~DiscoverySession() {
+    discovery_.Stop();
+}
 
-bool DiscoverySession::Scan() { return discovery_.RunPass(); }
-void DiscoverySession::Start() { discovery_.Start(); }
-void DiscoverySession::Stop() { discovery_.Stop(); }
-bool DiscoverySession::Running() const { return discovery_.Running(); }
+bool DiscoverySession::Scan() {
+    return discovery_.RunPass();
+}
+void DiscoverySession::Start() {
+    discovery_.Start();
+}
+void DiscoverySession::Stop() {
+    discovery_.Stop();
+}
+bool DiscoverySession::Running() const {
+    return discovery_.Running();
+}
 
 void DiscoverySession::InterfaceArrived(int index) {
-    if (listener_) listener_->InterfaceArrived(index);
+    if (listener_)
+        listener_->InterfaceArrived(index);
     manager_.OnInterfaceArrived(index);
 }
 
 void DiscoverySession::InterfaceRemoved(int index) {
-    if (listener_) listener_->InterfaceRemoved(index);
+    if (listener_)
+        listener_->InterfaceRemoved(index);
     manager_.OnInterfaceRemoved(index);
 }
 
 void DiscoverySession::FirstPassDone() {
-    if (listener_) listener_->FirstPassDone();
+    if (listener_)
+        listener_->FirstPassDone();
     manager_.FirstPassDone();
 }
 
@@ -44,11 +57,14 @@ std::vector<SessionDevice> DiscoverySession::Devices() const {
         const DeviceIdentity* receiver = nullptr;
         for (size_t i = 0; i < list_.size(); ++i) {
             const DeviceIdentity& e = list_[i];
-            if (e.role != kRoleCommand || !e.inUse) continue;
-            if (manager_.DeviceOf(static_cast<int>(i)) != object.get()) continue;
+            if (e.role != kRoleCommand || !e.inUse)
+                continue;
+            if (manager_.DeviceOf(static_cast<int>(i)) != object.get())
+                continue;
             (IsReceiverType(e.deviceType) ? receiver : cable) = &e;
         }
-        if (!cable && !receiver) continue;
+        if (!cable && !receiver)
+            continue;
         const DeviceIdentity& shown = cable ? *cable : *receiver;
         SessionDevice d;
         d.device = object.get();
@@ -67,7 +83,8 @@ std::vector<SessionDevice> DiscoverySession::Devices() const {
 }
 
 bool DiscoverySession::ScanOrReport(std::FILE* err) {
-    if (Scan()) return true;
+    if (Scan())
+        return true;
     std::fprintf(err, "r730ctl: cannot list HID interfaces (udev unavailable)\n");
     return false;
 }

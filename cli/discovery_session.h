@@ -25,7 +25,7 @@ struct SessionDevice {
 };
 
 class DiscoverySession : private DiscoverySink {
-public:
+  public:
     // `view` hears what the device list is told (null: nothing); `listener`
     // hears each report of discovery before the devices handle it (null: none).
     explicit DiscoverySession(DeviceListView* view = nullptr, DiscoverySink* listener = nullptr);
@@ -49,7 +49,7 @@ public:
     // The interface list with its claimed entries (index = interface table row).
     const std::vector<DeviceIdentity>& Interfaces() const { return list_; }
 
-private:
+  private:
     void InterfaceArrived(int index) override;
     void InterfaceRemoved(int index) override;
     void FirstPassDone() override;

@@ -4,10 +4,13 @@ int ParseGlobalOptions(int argc, char** argv, GlobalOptions& options, std::strin
     int i = 1;
     for (; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg.empty() || arg[0] != '-') break;
+        if (arg.empty() || arg[0] != '-')
+            break;
         const int taken = TakeSimOption(argc, argv, i, options.sim, error);
-        if (taken < 0) return 2;
-        if (taken > 0) continue;
+        if (taken < 0)
+            return 2;
+        if (taken > 0)
+            continue;
         if (arg == "-h" || arg == "--help") {
             options.help = true;
         } else if (arg == "--trace") {

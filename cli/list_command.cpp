@@ -31,7 +31,8 @@ const char* ConnectionText(const std::string& connection) {
 // One line per interface present, supported or not; false when they cannot be listed.
 bool DescribeInterfaces(std::string& lines, size_t& count) {
     HidInterface enumerator;
-    if (!enumerator.Enumerate()) return false;
+    if (!enumerator.Enumerate())
+        return false;
     count = enumerator.PathCount();
     HidInterface probe;
     while (const char* path = enumerator.NextPath()) {
@@ -56,7 +57,8 @@ bool DescribeInterfaces(std::string& lines, size_t& count) {
 
 int RunListCommand(std::FILE* out, std::FILE* err, bool json) {
     DiscoverySession session;
-    if (!session.ScanOrReport(err)) return 1;
+    if (!session.ScanOrReport(err))
+        return 1;
     const std::vector<SessionDevice> devices = session.Devices();
     if (json) {
         std::fprintf(out, "%s\n", DevicesJson(devices).c_str());

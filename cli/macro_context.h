@@ -32,7 +32,8 @@ struct MacroContext {
 // Loads the library, saying when ids of a hand-edited index had to be replaced.
 void LoadMacroLibrary(const MacroContext& c, CMacroLibrary& library);
 // The INDEX word: a macro of the library. False after a message.
-bool ParseMacroIndex(const MacroContext& c, const CMacroLibrary& library, const std::string& word, int& index);
+bool ParseMacroIndex(const MacroContext& c, const CMacroLibrary& library, const std::string& word,
+                     int& index);
 
 // `delete INDEX [--yes]` and (mouse) `send`.
 int DeleteMacroCommand(const MacroContext& c);

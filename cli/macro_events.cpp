@@ -11,20 +11,28 @@ namespace {
 
 const char* TypeName(uint8_t code) {
     switch (code & 0x7F) {
-        case 1: return "button";
+        case 1:
+            return "button";
         case 2:
-        case 3: return "mouse";
-        case 4: return "move-x";
-        case 5: return "move-y";
-        case 9: return "modifier";
-        case 10: return "key";
-        default: return "other";
+        case 3:
+            return "mouse";
+        case 4:
+            return "move-x";
+        case 5:
+            return "move-y";
+        case 9:
+            return "modifier";
+        case 10:
+            return "key";
+        default:
+            return "other";
     }
 }
 
 std::string Bytes(const BlockEvent& e) {
     char text[16];
-    std::snprintf(text, sizeof text, "%02X %02X %02X %02X", e.delay & 0xFF, e.delay >> 8, e.code, e.button);
+    std::snprintf(text, sizeof text, "%02X %02X %02X %02X", e.delay & 0xFF, e.delay >> 8, e.code,
+                  e.button);
     return text;
 }
 
@@ -35,8 +43,9 @@ std::string MacroEventsText(const Json::Value& events) {
     char line[128];
     for (Json::ArrayIndex i = 0; i < events.size(); ++i) {
         const BlockEvent e = DeviceEvent(events[i]);
-        std::snprintf(line, sizeof line, "%3u  %-8s  %-4s  0x%02X  %5u ms  %s\n", i, TypeName(e.code),
-                      e.code & 0x80 ? "down" : "up", e.button, static_cast<unsigned>(e.delay), Bytes(e).c_str());
+        std::snprintf(line, sizeof line, "%3u  %-8s  %-4s  0x%02X  %5u ms  %s\n", i,
+                      TypeName(e.code), e.code & 0x80 ? "down" : "up", e.button,
+                      static_cast<unsigned>(e.delay), Bytes(e).c_str());
         text += line;
     }
     return text;
@@ -67,7 +76,8 @@ std::vector<MacroRow> MacroRowsOf(const Json::Value& document) {
     return rows;
 }
 
-bool ReadMacroFile(const std::string& path, size_t maxEvents, Json::Value& document, std::string& reason) {
+bool ReadMacroFile(const std::string& path, size_t maxEvents, Json::Value& document,
+                   std::string& reason) {
     std::string text;
     if (const int e = ReadWholeFile(path, text); e != 0) {
         reason = std::strerror(e);

@@ -18,4 +18,5 @@ std::vector<MacroRow> MacroRowsOf(const Json::Value& document);
 
 // The ".mac" file at path checked (at most maxEvents events). False with the
 // reason when it cannot be read or is no macro file.
-bool ReadMacroFile(const std::string& path, size_t maxEvents, Json::Value& document, std::string& reason);
+bool ReadMacroFile(const std::string& path, size_t maxEvents, Json::Value& document,
+                   std::string& reason);

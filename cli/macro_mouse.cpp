@@ -17,7 +17,6 @@
 
 namespace {
 
-
 Json::Value KeyDataJson(const KeyDataResult& d) {
     Json::Value v(Json::objectValue);
     v["r"] = d.r;
@@ -30,12 +29,15 @@ Json::Value KeyDataJson(const KeyDataResult& d) {
 int ReportKeyData(const MacroContext& c, const KeyDataResult& d) {
     if (d.r > 0) {
         const KeyDataMessage m = MessageForKeyData(d.r, KeyDataPath::kEdit, 0);
-        std::fprintf(c.err, "r730ctl: %s: the macros do not fit the mouse (result %d, %s %d); nothing was sent\n",
-                     c.Name().c_str(), d.r, m.id.c_str(), m.value);
+        std::fprintf(
+            c.err,
+            "r730ctl: %s: the macros do not fit the mouse (result %d, %s %d); nothing was sent\n",
+            c.Name().c_str(), d.r, m.id.c_str(), m.value);
         return kMacroExitRefused;
     }
     if (d.r < 0) {
-        std::fprintf(c.err, "r730ctl: %s: writing the key data to the mouse failed (message_text_7)\n",
+        std::fprintf(c.err,
+                     "r730ctl: %s: writing the key data to the mouse failed (message_text_7)\n",
                      c.Name().c_str());
         return kMacroExitRefused;
     }
@@ -49,7 +51,8 @@ int ReportKeyData(const MacroContext& c, const KeyDataResult& d) {
 
 CZentrelMouseDevice* FindMouse(const std::vector<SessionDevice>& devices) {
     for (const SessionDevice& d : devices)
-        if (d.kind == "mouse") return dynamic_cast<CZentrelMouseDevice*>(d.device);
+        if (d.kind == "mouse")
+            return dynamic_cast<CZentrelMouseDevice*>(d.device);
     return nullptr;
 }
 
@@ -57,9 +60,11 @@ CZentrelMouseDevice* FindMouse(const std::vector<SessionDevice>& devices) {
 // a message when it is there but cannot be read: *failed is set then).
 CZentrelMouseDevice* ReadMouse(const MacroContext& c, DiscoverySession& session, bool& failed) {
     failed = false;
-    if (!session.Scan()) return nullptr;
+    if (!session.Scan())
+        return nullptr;
     CZentrelMouseDevice* mouse = FindMouse(session.Devices());
-    if (!mouse) return nullptr;
+    if (!mouse)
+        return nullptr;
     failed = true;
     if (!mouse->CommandLink().Opened()) {
         std::fprintf(c.err, "r730ctl: %s: cannot open the mouse (permission?)\n", c.Name().c_str());
@@ -67,8 +72,8 @@ CZentrelMouseDevice* ReadMouse(const MacroContext& c, DiscoverySession& session,
     }
     const int read = ReadMouseWithSelectedProfile(*mouse);
     if (read != kResultOk) {
-        std::fprintf(c.err, "r730ctl: %s: cannot read the mouse: %s (result %d)\n", c.Name().c_str(),
-                     ResultText(read, "mouse").c_str(), read);
+        std::fprintf(c.err, "r730ctl: %s: cannot read the mouse: %s (result %d)\n",
+                     c.Name().c_str(), ResultText(read, "mouse").c_str(), read);
         return nullptr;
     }
     failed = false;
@@ -79,15 +84,18 @@ CZentrelMouseDevice* ReadMouse(const MacroContext& c, DiscoverySession& session,
 
 int SendMacrosCommand(const MacroContext& c) {
     if (c.kind != "mouse") {
-        std::fprintf(c.err, "r730ctl: %s: there is no keyboard device yet: its macros are files only\n",
+        std::fprintf(c.err,
+                     "r730ctl: %s: there is no keyboard device yet: its macros are files only\n",
                      c.Name().c_str());
         return kMacroExitUsage;
     }
-    if (c.words.size() != 1) return c.Usage("send [--json]");
+    if (c.words.size() != 1)
+        return c.Usage("send [--json]");
     DiscoverySession session;
     bool failed = false;
     CZentrelMouseDevice* mouse = ReadMouse(c, session, failed);
-    if (!mouse) return failed ? kMacroExitRefused : c.Refused("no mouse found");
+    if (!mouse)
+        return failed ? kMacroExitRefused : c.Refused("no mouse found");
     const KeyDataResult d = mouse->SendKeyData();
     if (c.json)
         PrintJson(c.out, KeyDataJson(d));
@@ -105,25 +113,30 @@ std::vector<std::string> ListedProfiles(const MacroContext& c) {
     const DeviceKindRow& kind = *KindOfName(c.kind);
     list.SetDeviceKind(kind.profileListKind);
     list.SetProfilePaths(c.folder, DefaultDataFolder() + kind.FolderName() + ".Json");
-    if (access(list.ListFilePath().c_str(), F_OK) != 0) return {};
+    if (access(list.ListFilePath().c_str(), F_OK) != 0)
+        return {};
     list.LoadProfileList();
     std::vector<std::string> paths;
-    for (int i = 0; i < list.ProfileCount(); ++i) paths.push_back(list.ProfilePath(i));
+    for (int i = 0; i < list.ProfileCount(); ++i)
+        paths.push_back(list.ProfilePath(i));
     return paths;
 }
 
-int ReportDelete(const MacroContext& c, const MacroDeleteOutcome& o, int index, const std::string& name,
-                 const KeyDataResult* sent) {
+int ReportDelete(const MacroContext& c, const MacroDeleteOutcome& o, int index,
+                 const std::string& name, const KeyDataResult* sent) {
     switch (o.result) {
-        case MacroDeleteResult::kDeleted: break;
+        case MacroDeleteResult::kDeleted:
+            break;
         case MacroDeleteResult::kCancelled:
-            std::fprintf(c.err,
-                         "r730ctl: %s: a key of the current profile uses macro %d '%s' "
-                         "(message_text_2); nothing was deleted; with --yes the macro is deleted and "
-                         "those keys get their default function\n",
-                         c.Name().c_str(), index, name.c_str());
+            std::fprintf(
+                c.err,
+                "r730ctl: %s: a key of the current profile uses macro %d '%s' "
+                "(message_text_2); nothing was deleted; with --yes the macro is deleted and "
+                "those keys get their default function\n",
+                c.Name().c_str(), index, name.c_str());
             return kMacroExitInUse;
-        case MacroDeleteResult::kNoSuchMacro: return c.Refused("no such macro");
+        case MacroDeleteResult::kNoSuchMacro:
+            return c.Refused("no such macro");
         case MacroDeleteResult::kProfileWriteFailed:
             return c.Refused("cannot write " + o.failedPath + "; nothing was deleted");
         case MacroDeleteResult::kLibraryWriteFailed:
@@ -138,8 +151,9 @@ int ReportDelete(const MacroContext& c, const MacroDeleteOutcome& o, int index, 
         v["key_data"] = sent ? KeyDataJson(*sent) : Json::Value();
         PrintJson(c.out, v);
     } else {
-        std::fprintf(c.out, "deleted %d\t%s\t%d other profile(s) changed, current profile %s\n", index, name.c_str(),
-                     o.profilesChanged, o.currentChanged ? "changed" : "unchanged");
+        std::fprintf(c.out, "deleted %d\t%s\t%d other profile(s) changed, current profile %s\n",
+                     index, name.c_str(), o.profilesChanged,
+                     o.currentChanged ? "changed" : "unchanged");
     }
     return sent ? ReportKeyData(c, *sent) : 0;
 }
@@ -147,11 +161,13 @@ int ReportDelete(const MacroContext& c, const MacroDeleteOutcome& o, int index, 
 }  // namespace
 
 int DeleteMacroCommand(const MacroContext& c) {
-    if (c.words.size() != 2) return c.Usage("delete INDEX [--yes] [--json]");
+    if (c.words.size() != 2)
+        return c.Usage("delete INDEX [--yes] [--json]");
     CMacroLibrary library(c.folder);
     LoadMacroLibrary(c, library);
     int index = 0;
-    if (!ParseMacroIndex(c, library, c.words[1], index)) return kMacroExitUsage;
+    if (!ParseMacroIndex(c, library, c.words[1], index))
+        return kMacroExitUsage;
     const std::string name = library.Entries()[static_cast<size_t>(index)].name;
     const std::vector<std::string> listed = ListedProfiles(c);
 
@@ -160,10 +176,12 @@ int DeleteMacroCommand(const MacroContext& c) {
         bool failed = false;
         if (CZentrelMouseDevice* mouse = ReadMouse(c, session, failed)) {
             KeyDataResult sent;
-            const MacroDeleteOutcome o = mouse->DeleteMacro(index, listed, [&] { return c.yes; }, &sent);
+            const MacroDeleteOutcome o = mouse->DeleteMacro(
+                index, listed, [&] { return c.yes; }, &sent);
             return ReportDelete(c, o, index, name, o.currentChanged ? &sent : nullptr);
         }
-        if (failed) return kMacroExitRefused;
+        if (failed)
+            return kMacroExitRefused;
     }
 
     // No device: every profile file is fixed, and none is current, so the
@@ -177,11 +195,12 @@ int DeleteMacroCommand(const MacroContext& c) {
     }
     for (const std::string& path : paths) {
         if (!c.yes && KeysUseMacro(ProfileKeyList(path), index)) {
-            std::fprintf(c.err,
-                         "r730ctl: %s: a key of the profile %s uses macro %d '%s' (message_text_2); "
-                         "nothing was deleted; with --yes the macro is deleted and those keys get their "
-                         "default function\n",
-                         c.Name().c_str(), path.c_str(), index, name.c_str());
+            std::fprintf(
+                c.err,
+                "r730ctl: %s: a key of the profile %s uses macro %d '%s' (message_text_2); "
+                "nothing was deleted; with --yes the macro is deleted and those keys get their "
+                "default function\n",
+                c.Name().c_str(), path.c_str(), index, name.c_str());
             return kMacroExitInUse;
         }
     }
@@ -191,8 +210,8 @@ int DeleteMacroCommand(const MacroContext& c) {
     request.profilePaths = paths;
     const int code = ReportDelete(c, DeleteMacroWithKeyFixUp(request), index, name, nullptr);
     if (code == 0 && c.kind == "mouse")
-        std::fprintf(c.err, "r730ctl: %s: no mouse found: only the files were changed, nothing was sent\n",
+        std::fprintf(c.err,
+                     "r730ctl: %s: no mouse found: only the files were changed, nothing was sent\n",
                      c.Name().c_str());
     return code;
 }
-

@@ -148,21 +148,26 @@ int RunCommand(int argc, char** argv, int index) {
     }
     if (command == "list" || command == "interfaces") {
         bool json = false;
-        if (!TakeJsonFlag(argc, argv, index + 1, command, json)) return 2;
+        if (!TakeJsonFlag(argc, argv, index + 1, command, json))
+            return 2;
         return command == "list" ? RunListCommand(stdout, stderr, json)
                                  : RunInterfacesCommand(stdout, stderr, json);
     }
-    if (command == "monitor") return RunMonitorCommand(argc, argv, index + 1, stdout, stderr);
-    if (command == "raw") return RunRawCommand(argc, argv, index + 1, stdout, stderr);
+    if (command == "monitor")
+        return RunMonitorCommand(argc, argv, index + 1, stdout, stderr);
+    if (command == "raw")
+        return RunRawCommand(argc, argv, index + 1, stdout, stderr);
     if (IsKindName(command) && index + 1 < argc && std::strcmp(argv[index + 1], "profile") == 0)
         return RunProfileCommand(command, argc, argv, index + 2, stdout, stderr);
     if ((command == "mouse" || command == "keyboard") && index + 1 < argc &&
         std::strcmp(argv[index + 1], "macro") == 0)
         return RunMacroCommand(command, argc, argv, index + 2, stdout, stderr);
-    if (command == "mouse") return RunMouseCommand(argc, argv, index + 1, stdout, stderr);
+    if (command == "mouse")
+        return RunMouseCommand(argc, argv, index + 1, stdout, stderr);
     if (command == "keyboard") {
-        std::fprintf(stderr, "r730ctl: keyboard: only 'keyboard macro ...' is available (there is no "
-                             "keyboard device yet)\n");
+        std::fprintf(stderr,
+                     "r730ctl: keyboard: only 'keyboard macro ...' is available (there is no "
+                     "keyboard device yet)\n");
         return 2;
     }
     std::fprintf(stderr, "r730ctl: unknown command '%s' (see r730ctl --help)\n", command.c_str());
@@ -186,7 +191,8 @@ int main(int argc, char** argv) {
         PrintHelp(stderr);
         return 2;
     }
-    if (options.trace) SetDebugTraceTarget("-");
+    if (options.trace)
+        SetDebugTraceTarget("-");
 
     SimSession session;
     if (options.sim.Active() && !session.Start(options.sim, options.statePath, error)) {
@@ -197,11 +203,13 @@ int main(int argc, char** argv) {
     if (!session.Finish(error)) {
         std::fprintf(stderr, "r730ctl: cannot save the simulated devices' state: %s\n",
                      error.c_str());
-        if (code == 0) code = 1;
+        if (code == 0)
+            code = 1;
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "r730ctl: cannot write the output\n");
-        if (code == 0) code = 1;
+        if (code == 0)
+            code = 1;
     }
     return code;
 }

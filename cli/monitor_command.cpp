@@ -45,8 +45,8 @@ bool ParseArguments(int argc, char** argv, int first, long long& ms, std::string
             return false;
         }
         if (!ParseSeconds(value, ms)) {
-            error = "monitor: --for takes a number of seconds above 0, not '" +
-                    std::string(value) + "'";
+            error = "monitor: --for takes a number of seconds above 0, not '" + std::string(value) +
+                    "'";
             return false;
         }
     }
@@ -77,10 +77,12 @@ int RunMonitorCommand(int argc, char** argv, int first, std::FILE* out, std::FIL
         if (limitMs >= 0) {
             const auto left =
                 std::chrono::ceil<std::chrono::milliseconds>(end - Time::now()).count();
-            if (left <= 0) break;
+            if (left <= 0)
+                break;
             wait = std::min<long long>(wait, left);
         }
-        if (signals.Wait(static_cast<int>(wait))) break;
+        if (signals.Wait(static_cast<int>(wait)))
+            break;
         if (!monitor.Running()) {
             std::fprintf(err, "r730ctl: monitor: cannot list HID interfaces (udev unavailable)\n");
             code = 1;

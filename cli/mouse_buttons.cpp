@@ -147,7 +147,8 @@ int AssignMouseButton(CZentrelMouseDevice& mouse, const MouseRequest& r, std::FI
     if (r.json) {
         Json::Value v = ButtonJson(after, CommitJson(commit));
         v["macros"] = data.macros;
-        if (data.macros != 0) v["sent"] = false;
+        if (data.macros != 0)
+            v["sent"] = false;
         PrintJson(out, v);
     } else {
         std::fprintf(out, "button %zu: %s (%s) -> %s (%s), slot %s\n", button,

@@ -19,7 +19,9 @@
 namespace {
 
 // What the mouse answered to a read or to the settings write.
-std::string AnswerText(int result) { return ResultText(result, "mouse"); }
+std::string AnswerText(int result) {
+    return ResultText(result, "mouse");
+}
 
 int Show(CZentrelMouseDevice& mouse, const MouseRequest& r, std::FILE* out) {
     const MouseBattery battery = ReadMouseBattery(mouse);
@@ -99,7 +101,8 @@ int RunMouseCommand(int argc, char** argv, int first, std::FILE* out, std::FILE*
         return code;
     }
     DiscoverySession session;
-    if (!session.ScanOrReport(err)) return 1;
+    if (!session.ScanOrReport(err))
+        return 1;
     CZentrelMouseDevice* mouse = FindMouse(session.Devices());
     if (!mouse) {
         std::fprintf(err, "r730ctl: no mouse found\n");

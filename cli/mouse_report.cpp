@@ -6,9 +6,13 @@
 
 namespace {
 
-const char* Connection(const MouseSnapshot& mouse) { return mouse.throughReceiver ? "receiver" : "cable"; }
+const char* Connection(const MouseSnapshot& mouse) {
+    return mouse.throughReceiver ? "receiver" : "cable";
+}
 
-std::string HexColour(Rgb c) { return ColourText(c.r, c.g, c.b); }
+std::string HexColour(Rgb c) {
+    return ColourText(c.r, c.g, c.b);
+}
 
 }  // namespace
 
@@ -86,15 +90,19 @@ void PrintMouseSettings(std::FILE* out, const MouseSnapshot& mouse) {
                      HexColour(row.colour).c_str(), i == mouse.activeStage ? "  active" : "");
     }
     const MouseSystem& m = mouse.system;
-    std::fprintf(out, "report rate:         %d (option %d)\n", m.reportRate, mouse.reportRateOption);
-    std::fprintf(out, "lift-off:            %s\n", ShownOptionText(m.silentAltitude, mouse.liftOffOption).c_str());
+    std::fprintf(out, "report rate:         %d (option %d)\n", m.reportRate,
+                 mouse.reportRateOption);
+    std::fprintf(out, "lift-off:            %s\n",
+                 ShownOptionText(m.silentAltitude, mouse.liftOffOption).c_str());
     std::fprintf(out, "linear calibration:  %s\n",
                  ShownOptionText(m.linearCalibration, mouse.calibrationOption).c_str());
-    std::fprintf(out, "ripple:              %s\n", ShownOptionText(m.ripple, mouse.rippleOption).c_str());
+    std::fprintf(out, "ripple:              %s\n",
+                 ShownOptionText(m.ripple, mouse.rippleOption).c_str());
     std::fprintf(out, "debounce:            %d\n", m.keyDebounceTime);
     std::fprintf(out, "sleep:               ble1 %d, ble2 %d, dev1 %d, dev2 %d\n", m.bleSleep1,
                  m.bleSleep2, m.deviceSleep1, m.deviceSleep2);
-    const std::string named = mouse.lightEffectName.empty() ? "" : " (" + mouse.lightEffectName + ")";
+    const std::string named =
+        mouse.lightEffectName.empty() ? "" : " (" + mouse.lightEffectName + ")";
     std::fprintf(out, "light effect:        %d%s\n", mouse.lightEffect, named.c_str());
 }
 

@@ -37,7 +37,8 @@ bool ParseNumber(const char* text, long max, long& value) {
 int ParseRequest(int argc, char** argv, int first, RawRequest& r, std::string& error) {
     const std::vector<std::string> words = CommandWords(argc, argv, first, r.json);
     size_t at = 0;
-    if (at < words.size() && IsKindName(words[at])) r.kind = words[at++];
+    if (at < words.size() && IsKindName(words[at]))
+        r.kind = words[at++];
     if (at >= words.size()) {
         error = "raw: say what to read: info, status, keytable, ledmap or settings OFFSET LENGTH";
         return 2;
@@ -50,7 +51,8 @@ int ParseRequest(int argc, char** argv, int first, RawRequest& r, std::string& e
             return 2;
         }
         at += 2;
-    } else if (r.what != "info" && r.what != "status" && r.what != "keytable" && r.what != "ledmap") {
+    } else if (r.what != "info" && r.what != "status" && r.what != "keytable" &&
+               r.what != "ledmap") {
         error = "raw: unknown area '" + r.what + "'";
         return 2;
     }
@@ -62,19 +64,23 @@ int ParseRequest(int argc, char** argv, int first, RawRequest& r, std::string& e
 }
 
 // The first device of the kind (any kind when empty); null when there is none.
-const SessionDevice* FindDevice(const std::vector<SessionDevice>& devices, const std::string& kind) {
+const SessionDevice* FindDevice(const std::vector<SessionDevice>& devices,
+                                const std::string& kind) {
     for (const SessionDevice& d : devices)
-        if (kind.empty() || d.kind == kind) return &d;
+        if (kind.empty() || d.kind == kind)
+            return &d;
     return nullptr;
 }
 
 std::string RawResultText(int result) {
-    if (result == kTableTooLong) return "the key table would be longer than 512 bytes";
+    if (result == kTableTooLong)
+        return "the key table would be longer than 512 bytes";
     return ResultText(result, "device");
 }
 
 // Reads the information block first when the area's length follows from it.
-int ReadArea(DeviceLink& link, const RawRequest& r, const SessionDevice& device, std::vector<uint8_t>& data) {
+int ReadArea(DeviceLink& link, const RawRequest& r, const SessionDevice& device,
+             std::vector<uint8_t>& data) {
     if (r.what == "info") {
         data.assign(kInfoBlockSize, 0);
         return ReadInfoBlock(link, data.data());
@@ -88,8 +94,10 @@ int ReadArea(DeviceLink& link, const RawRequest& r, const SessionDevice& device,
         return ReadSettings(link, data.data(), data.size(), static_cast<uint16_t>(r.offset));
     }
     uint8_t info[kInfoBlockSize] = {};
-    if (const int result = ReadInfoBlock(link, info); result != kResultOk) return result;
-    if (!link.SetTableLength(info[kInfoKeySlotsByte] * 3u)) return kTableTooLong;
+    if (const int result = ReadInfoBlock(link, info); result != kResultOk)
+        return result;
+    if (!link.SetTableLength(info[kInfoKeySlotsByte] * 3u))
+        return kTableTooLong;
     std::vector<uint8_t> buffer(512, 0);
     const bool keys = r.what == "keytable";
     const int result = keys ? ReadKeyTable(link, buffer.data()) : ReadLedMap(link, buffer.data());
@@ -101,7 +109,8 @@ int ReadArea(DeviceLink& link, const RawRequest& r, const SessionDevice& device,
 void PrintHex(std::FILE* out, const std::vector<uint8_t>& data, long base) {
     for (size_t i = 0; i < data.size(); i += 16) {
         std::fprintf(out, "%04lx ", base + static_cast<long>(i));
-        for (size_t j = i; j < i + 16 && j < data.size(); ++j) std::fprintf(out, " %02x", data[j]);
+        for (size_t j = i; j < i + 16 && j < data.size(); ++j)
+            std::fprintf(out, " %02x", data[j]);
         std::fputc('\n', out);
     }
 }
@@ -134,7 +143,8 @@ int RunRawCommand(int argc, char** argv, int first, std::FILE* out, std::FILE* e
         return code;
     }
     DiscoverySession session;
-    if (!session.ScanOrReport(err)) return 1;
+    if (!session.ScanOrReport(err))
+        return 1;
     const std::vector<SessionDevice> devices = session.Devices();
     const SessionDevice* found = FindDevice(devices, r.kind);
     if (!found) {
@@ -146,21 +156,23 @@ int RunRawCommand(int argc, char** argv, int first, std::FILE* out, std::FILE* e
     // The link as discovery opened it: on the cable when it is there, else on the receiver.
     DeviceLink& link = device.device->CommandLink();
     if (!link.Opened()) {
-        std::fprintf(err, "r730ctl: raw: cannot open %s (permission?)\n", device.commandPath.c_str());
+        std::fprintf(err, "r730ctl: raw: cannot open %s (permission?)\n",
+                     device.commandPath.c_str());
         return 1;
     }
     const bool viaReceiver = device.device->ThroughReceiver();
     std::vector<uint8_t> data;
     const int result = ReadArea(link, r, device, data);
     if (result != kResultOk) {
-        std::fprintf(err, "r730ctl: raw %s: %s (result %d)\n", r.what.c_str(), RawResultText(result).c_str(), result);
+        std::fprintf(err, "r730ctl: raw %s: %s (result %d)\n", r.what.c_str(),
+                     RawResultText(result).c_str(), result);
         return 1;
     }
     if (r.json) {
         PrintJson(out, r, device, viaReceiver, data);
     } else {
-        std::fprintf(out, "%s %s, %s, %zu bytes:\n", device.kind.c_str(), viaReceiver ? "receiver" : "cable",
-                     r.what.c_str(), data.size());
+        std::fprintf(out, "%s %s, %s, %zu bytes:\n", device.kind.c_str(),
+                     viaReceiver ? "receiver" : "cable", r.what.c_str(), data.size());
         PrintHex(out, data, r.offset);
     }
     return 0;

@@ -8,12 +8,14 @@
 bool SimSession::Start(const SimSelection& selection, const std::string& statePath,
                        std::string& error) {
     std::vector<SimDeviceSpec> specs;
-    if (!ResolveSimSpecs(selection, specs, error)) return false;
+    if (!ResolveSimSpecs(selection, specs, error))
+        return false;
     auto world = std::make_unique<SimWorld>(std::move(specs));
     if (!statePath.empty()) {
         struct stat st {};
         if (stat(statePath.c_str(), &st) == 0) {
-            if (!world->LoadState(statePath, error)) return false;
+            if (!world->LoadState(statePath, error))
+                return false;
         } else if (errno != ENOENT) {
             error = "cannot look at " + statePath + ": " + std::strerror(errno);
             return false;
@@ -29,7 +31,8 @@ bool SimSession::Start(const SimSelection& selection, const std::string& statePa
 }
 
 bool SimSession::Finish(std::string& error) {
-    if (!world_) return true;
+    if (!world_)
+        return true;
     world_->UnplugAll();
     const bool saved = statePath_.empty() || world_->SaveState(statePath_, error);
     world_.reset();

@@ -10,7 +10,7 @@
 #include "sim/sim_world.h"
 
 class SimSession {
-public:
+  public:
     SimSession() = default;
     SimSession(const SimSession&) = delete;
     SimSession& operator=(const SimSession&) = delete;
@@ -21,7 +21,7 @@ public:
     bool Finish(std::string& error);
     SimWorld* World() { return world_.get(); }
 
-private:
+  private:
     std::unique_ptr<SimWorld> world_;
     std::string statePath_;
 };

@@ -18,14 +18,16 @@ void OnSignal(int) {
     const int saved = errno;
     const char byte = 1;
     const int fd = gWriteFd.load();
-    if (fd >= 0) (void)!write(fd, &byte, 1);
+    if (fd >= 0)
+        (void)!write(fd, &byte, 1);
     errno = saved;
 }
 
 }  // namespace
 
 StopSignals::StopSignals() {
-    if (pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    if (pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
     gWriteFd = fds_[1];
     struct sigaction action {};
     action.sa_handler = OnSignal;
@@ -35,7 +37,8 @@ StopSignals::StopSignals() {
 }
 
 StopSignals::~StopSignals() {
-    if (fds_[0] < 0) return;
+    if (fds_[0] < 0)
+        return;
     sigaction(SIGINT, &oldInt_, nullptr);
     sigaction(SIGTERM, &oldTerm_, nullptr);
     gWriteFd = -1;
@@ -54,8 +57,11 @@ bool StopSignals::Wait(int timeoutMs) {
         }
         pollfd p{fds_[0], POLLIN, 0};
         const int n = poll(&p, 1, wait);
-        if (n > 0) return true;  // the byte stays: later waits end at once too
-        if (n == 0) return false;
-        if (errno != EINTR) return false;
+        if (n > 0)
+            return true;  // the byte stays: later waits end at once too
+        if (n == 0)
+            return false;
+        if (errno != EINTR)
+            return false;
     }
 }

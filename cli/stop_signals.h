@@ -7,7 +7,7 @@
 #include <signal.h>
 
 class StopSignals {
-public:
+  public:
     StopSignals();
     ~StopSignals();
     StopSignals(const StopSignals&) = delete;
@@ -19,7 +19,7 @@ public:
     // came (also one that came before the wait).
     bool Wait(int timeoutMs);
 
-private:
+  private:
     int fds_[2] = {-1, -1};
     struct sigaction oldInt_ {};
     struct sigaction oldTerm_ {};

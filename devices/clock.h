@@ -7,14 +7,14 @@
 #include <cstdint>
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual uint64_t NowMs() const = 0;
 };
 
 // Milliseconds of the monotonic clock.
 class SteadyClock final : public Clock {
-public:
+  public:
     static SteadyClock& Instance() {
         static SteadyClock clock;
         return clock;
@@ -28,12 +28,12 @@ public:
 
 // A clock the test moves by hand.
 class ManualClock final : public Clock {
-public:
+  public:
     explicit ManualClock(uint64_t startMs = 1000000) : now_(startMs) {}
     uint64_t NowMs() const override { return now_; }
     void Advance(uint64_t ms) { now_ += ms; }
     void Set(uint64_t ms) { now_ = ms; }
 
-private:
+  private:
     std::atomic<uint64_t> now_;
 };

@@ -13,7 +13,8 @@ uint8_t Threshold(const EffectStep& step) {
 }
 
 void Fill(LedFrame& leds, Rgb c, uint8_t alpha) {
-    for (LedColour& led : leds) led = {c.r, c.g, c.b, alpha};
+    for (LedColour& led : leds)
+        led = {c.r, c.g, c.b, alpha};
 }
 
 void DrawWave(CustomRunnerState& s, const EffectStep& step, LedFrame& leds) {
@@ -21,10 +22,12 @@ void DrawWave(CustomRunnerState& s, const EffectStep& step, LedFrame& leds) {
     unsigned d;
     if (step.direction) {
         d = 192u - s.phase;
-        if (d == 192) d = 191;
+        if (d == 192)
+            d = 191;
     } else {
         d = s.phase + 1u;
-        if (d == 192) d = 0;
+        if (d == 192)
+            d = 0;
     }
     const uint8_t bright = BrightnessOf(step.brightness);
     for (LedColour& led : leds) {
@@ -34,7 +37,8 @@ void DrawWave(CustomRunnerState& s, const EffectStep& step, LedFrame& leds) {
             d = (d + 12) % 192;
         } else {
             const unsigned index = (d + 12) % 96;
-            led = {step.red, step.green, step.blue, static_cast<uint8_t>(bright * Wave96()[index] / 256)};
+            led = {step.red, step.green, step.blue,
+                   static_cast<uint8_t>(bright * Wave96()[index] / 256)};
             d = index;
         }
     }
@@ -44,7 +48,8 @@ void DrawWave(CustomRunnerState& s, const EffectStep& step, LedFrame& leds) {
 
 void RunCustomStep(CustomRunnerState& s, const std::vector<EffectStep>& steps, uint8_t deviceSpeed,
                    LedFrame& leds, uint64_t nowMs) {
-    if (s.stepCounter >= steps.size()) s.stepCounter = 0;
+    if (s.stepCounter >= steps.size())
+        s.stepCounter = 0;
     if (steps.empty()) {
         StepOff(leds);
         return;
@@ -75,7 +80,8 @@ void RunCustomStep(CustomRunnerState& s, const std::vector<EffectStep>& steps, u
             break;
         case 2:  // flash: a frame every pass
             s.phase = static_cast<uint8_t>((s.phase + 1) % 128);
-            if (due) s.tick = 0;
+            if (due)
+                s.tick = 0;
             if (nowMs - s.lastToggleMs >= FlashPeriodMs(deviceSpeed) || nowMs < s.lastToggleMs) {
                 s.on = !s.on;
                 s.lastToggleMs = nowMs;
@@ -113,14 +119,17 @@ void RunCustomStep(CustomRunnerState& s, const std::vector<EffectStep>& steps, u
 
 uint32_t CustomPassesUntilChange(const CustomRunnerState& s, const std::vector<EffectStep>& steps,
                                  uint8_t deviceSpeed, uint64_t nowMs, uint32_t tickMs) {
-    if (steps.empty() || !s.stepStarted) return 1;
+    if (steps.empty() || !s.stepStarted)
+        return 1;
     const EffectStep& step = steps[s.stepCounter < steps.size() ? s.stepCounter : 0];
     auto passesUntil = [&](uint64_t atMs) -> uint32_t {
-        if (atMs <= nowMs) return 1;
+        if (atMs <= nowMs)
+            return 1;
         return static_cast<uint32_t>((atMs - nowMs + tickMs - 1) / tickMs);
     };
     // The step ends after its time.
-    uint32_t passes = passesUntil(s.stepStartMs + static_cast<uint64_t>(std::max(step.time, 0)) + 1);
+    uint32_t passes =
+        passesUntil(s.stepStartMs + static_cast<uint64_t>(std::max(step.time, 0)) + 1);
     switch (step.mode) {
         case 0:
         case 1:
@@ -132,7 +141,8 @@ uint32_t CustomPassesUntilChange(const CustomRunnerState& s, const std::vector<E
         }
         case 2:
             // A flashing step draws on its first pass, then again at each toggle.
-            if (!s.flashDrawn) return 1;
+            if (!s.flashDrawn)
+                return 1;
             passes = std::min(passes, passesUntil(s.lastToggleMs + FlashPeriodMs(deviceSpeed)));
             break;
         default:

@@ -3,7 +3,7 @@
 #pragma once
 
 class DeviceEvents {
-public:
+  public:
     virtual ~DeviceEvents() = default;
     // Arms a timer of the device's entry in the device list (1001, 1002, 1007, ...).
     virtual void ArmEntryTimer(int timerId, int ms) {

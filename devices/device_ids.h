@@ -7,8 +7,8 @@
 #include <cstdint>
 
 // Timers of a device-list entry.
-inline constexpr int kTimerRead = 1001;            // read the device after its link opened
-inline constexpr int kTimerSync = 1002;            // read the active profile after the device changed it
+inline constexpr int kTimerRead = 1001;  // read the device after its link opened
+inline constexpr int kTimerSync = 1002;  // read the active profile after the device changed it
 inline constexpr int kTimerPowerStatus = 1005;     // read the battery status
 inline constexpr int kTimerWirelessStatus = 1007;  // is the device behind the receiver still there
 

@@ -11,33 +11,46 @@
 
 namespace {
 
-std::unique_ptr<CZentrelUSBDevice> MakeMouse() { return std::make_unique<CZentrelMouseDevice>(); }
-std::unique_ptr<CZentrelUSBDevice> MakeKeyboard() { return std::make_unique<GenericDevice>(kTypeKeyboard); }
-std::unique_ptr<CZentrelUSBDevice> MakeMousePad() { return std::make_unique<GenericDevice>(kTypeMousePad); }
-std::unique_ptr<CZentrelUSBDevice> MakeHeadset() { return std::make_unique<GenericDevice>(kTypeHeadset); }
+std::unique_ptr<CZentrelUSBDevice> MakeMouse() {
+    return std::make_unique<CZentrelMouseDevice>();
+}
+std::unique_ptr<CZentrelUSBDevice> MakeKeyboard() {
+    return std::make_unique<GenericDevice>(kTypeKeyboard);
+}
+std::unique_ptr<CZentrelUSBDevice> MakeMousePad() {
+    return std::make_unique<GenericDevice>(kTypeMousePad);
+}
+std::unique_ptr<CZentrelUSBDevice> MakeHeadset() {
+    return std::make_unique<GenericDevice>(kTypeHeadset);
+}
 
 void MouseTakesProfileId(CZentrelUSBDevice& device, const std::string& id) {
     static_cast<CZentrelMouseDevice&>(device).SetProfileFileName(id);
 }
 
 constexpr std::array<DeviceKindRow, kDeviceKindCount> kKinds = {{
-    {DeviceKind::Mouse, "mouse", 0, kTypeMouse, kTypeMouseReceiver, profile_list::kKindMouse, 2, MakeMouse,
-     MouseTakesProfileId, TakeMouseSnapshotShared},
-    {DeviceKind::Keyboard, "keyboard", 1, kTypeKeyboard, kTypeKeyboardReceiver, profile_list::kKindKeyboard, 1,
-     MakeKeyboard, nullptr, TakeBasicSnapshot},
-    {DeviceKind::MousePad, "mousepad", 2, kTypeMousePad, 0, profile_list::kKindMousePad, 3, MakeMousePad, nullptr,
-     TakeBasicSnapshot},
-    {DeviceKind::Headset, "headset", 3, kTypeHeadset, 0, profile_list::kKindHeadset, 4, MakeHeadset, nullptr,
-     TakeBasicSnapshot},
+    {DeviceKind::Mouse, "mouse", 0, kTypeMouse, kTypeMouseReceiver, profile_list::kKindMouse, 2,
+     MakeMouse, MouseTakesProfileId, TakeMouseSnapshotShared},
+    {DeviceKind::Keyboard, "keyboard", 1, kTypeKeyboard, kTypeKeyboardReceiver,
+     profile_list::kKindKeyboard, 1, MakeKeyboard, nullptr, TakeBasicSnapshot},
+    {DeviceKind::MousePad, "mousepad", 2, kTypeMousePad, 0, profile_list::kKindMousePad, 3,
+     MakeMousePad, nullptr, TakeBasicSnapshot},
+    {DeviceKind::Headset, "headset", 3, kTypeHeadset, 0, profile_list::kKindHeadset, 4, MakeHeadset,
+     nullptr, TakeBasicSnapshot},
 }};
 
-const DevicePageRow& PageRow(const DeviceKindRow& k) { return kDevicePageTable[static_cast<size_t>(k.typeRow)]; }
-const DeviceTypeRow& TypeRow(const DeviceKindRow& k) { return kDeviceTypeTable[static_cast<size_t>(k.typeRow)]; }
+const DevicePageRow& PageRow(const DeviceKindRow& k) {
+    return kDevicePageTable[static_cast<size_t>(k.typeRow)];
+}
+const DeviceTypeRow& TypeRow(const DeviceKindRow& k) {
+    return kDeviceTypeTable[static_cast<size_t>(k.typeRow)];
+}
 
 // The tables agree with each other (checked when the program is built).
 constexpr bool RowsInTableOrder() {
     for (size_t i = 0; i < kKinds.size(); ++i)
-        if (kKinds[i].typeRow != static_cast<int>(i) || static_cast<size_t>(kKinds[i].kind) != i) return false;
+        if (kKinds[i].typeRow != static_cast<int>(i) || static_cast<size_t>(kKinds[i].kind) != i)
+            return false;
     return true;
 }
 static_assert(RowsInTableOrder(), "kind rows follow the device-type table");
@@ -45,37 +58,57 @@ static_assert(kDeviceKindCount == std::tuple_size_v<decltype(kDeviceTypeTable)>)
 
 }  // namespace
 
-const char* DeviceKindRow::FolderName() const { return TypeRow(*this).name; }
-const char* DeviceKindRow::LibraryName() const { return PageRow(*this).library; }
-int DeviceKindRow::LibraryRow() const { return TypeRow(*this).libraryRow; }
-int DeviceKindRow::LedCount() const { return PageRow(*this).leds; }
-int DeviceKindRow::KeyCount() const { return PageRow(*this).keys; }
-bool DeviceKindRow::Wireless() const { return PageRow(*this).wireless != 0; }
+const char* DeviceKindRow::FolderName() const {
+    return TypeRow(*this).name;
+}
+const char* DeviceKindRow::LibraryName() const {
+    return PageRow(*this).library;
+}
+int DeviceKindRow::LibraryRow() const {
+    return TypeRow(*this).libraryRow;
+}
+int DeviceKindRow::LedCount() const {
+    return PageRow(*this).leds;
+}
+int DeviceKindRow::KeyCount() const {
+    return PageRow(*this).keys;
+}
+bool DeviceKindRow::Wireless() const {
+    return PageRow(*this).wireless != 0;
+}
 
-const std::array<DeviceKindRow, kDeviceKindCount>& DeviceKinds() { return kKinds; }
+const std::array<DeviceKindRow, kDeviceKindCount>& DeviceKinds() {
+    return kKinds;
+}
 
-const DeviceKindRow& RowOf(DeviceKind kind) { return kKinds[static_cast<size_t>(kind)]; }
+const DeviceKindRow& RowOf(DeviceKind kind) {
+    return kKinds[static_cast<size_t>(kind)];
+}
 
 const DeviceKindRow* KindOfTypeRow(int typeRow) {
-    if (typeRow < 0 || typeRow >= static_cast<int>(kKinds.size())) return nullptr;
+    if (typeRow < 0 || typeRow >= static_cast<int>(kKinds.size()))
+        return nullptr;
     return &kKinds[static_cast<size_t>(typeRow)];
 }
 
 const DeviceKindRow* KindOfDeviceType(int deviceType) {
     for (const DeviceKindRow& k : kKinds)
-        if (deviceType != 0 && (k.cableType == deviceType || k.receiverType == deviceType)) return &k;
+        if (deviceType != 0 && (k.cableType == deviceType || k.receiverType == deviceType))
+            return &k;
     return nullptr;
 }
 
 const DeviceKindRow* KindOfProfileList(int profileListKind) {
     for (const DeviceKindRow& k : kKinds)
-        if (k.profileListKind == profileListKind) return &k;
+        if (k.profileListKind == profileListKind)
+            return &k;
     return nullptr;
 }
 
 const DeviceKindRow* KindOfName(std::string_view cliName) {
     for (const DeviceKindRow& k : kKinds)
-        if (cliName == k.cliName) return &k;
+        if (cliName == k.cliName)
+            return &k;
     return nullptr;
 }
 
@@ -96,7 +129,8 @@ void SetUpDevice(CZentrelUSBDevice& device, const DeviceKindRow& kind) {
 
 std::unique_ptr<CZentrelUSBDevice> MakeDevice(const DeviceKindRow& kind) {
     std::unique_ptr<CZentrelUSBDevice> device = kind.make();
-    if (device) SetUpDevice(*device, kind);
+    if (device)
+        SetUpDevice(*device, kind);
     return device;
 }
 
@@ -108,7 +142,8 @@ void PrepareDevice(CZentrelUSBDevice& device) {
         ProfileList list;
         OpenDeviceProfileList(device, list);
         const std::string id = list.ProfileId(list.CurrentIndex());
-        if (!id.empty()) kind.takeProfileId(device, id);
+        if (!id.empty())
+            kind.takeProfileId(device, id);
     }
     device.SetProfilePaths();
     device.LoadLibraries();

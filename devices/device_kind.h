@@ -16,12 +16,12 @@ enum class DeviceKind { Mouse, Keyboard, MousePad, Headset };
 
 struct DeviceKindRow {
     DeviceKind kind;
-    const char* cliName;   // r730ctl's word: "mouse", "keyboard", "mousepad", "headset"
-    int typeRow;           // the row of the device-type and page tables
-    int cableType;         // device type of its own interfaces (1, 2, 3, 7)
-    int receiverType;      // device type through its receiver (9, 6), 0 without one
-    int profileListKind;   // the profile list's kind code
-    int entryKind;         // the picture kind of its device-list entry
+    const char* cliName;  // r730ctl's word: "mouse", "keyboard", "mousepad", "headset"
+    int typeRow;          // the row of the device-type and page tables
+    int cableType;        // device type of its own interfaces (1, 2, 3, 7)
+    int receiverType;     // device type through its receiver (9, 6), 0 without one
+    int profileListKind;  // the profile list's kind code
+    int entryKind;        // the picture kind of its device-list entry
     // The device object (not yet set up).
     std::unique_ptr<CZentrelUSBDevice> (*make)();
     // Takes the profile file name the profile list selects (null: the kind keeps none).

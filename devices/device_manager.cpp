@@ -15,21 +15,29 @@ namespace {
 constexpr int kWirelessQueries = 26;
 constexpr int kWirelessQueryPauseMs = 50;
 
-bool IsCableType(int type) { return type == kTypeKeyboard || type == kTypeMouse; }
+bool IsCableType(int type) {
+    return type == kTypeKeyboard || type == kTypeMouse;
+}
 
 const char* ArrivalText(int type) {
-    if (type == kTypeKeyboard || type == kTypeKeyboardReceiver) return "添加一个键盘设备";
-    if (type == kTypeMouse || type == kTypeMouseReceiver) return "添加一个鼠标设备";
+    if (type == kTypeKeyboard || type == kTypeKeyboardReceiver)
+        return "添加一个键盘设备";
+    if (type == kTypeMouse || type == kTypeMouseReceiver)
+        return "添加一个鼠标设备";
     return "添加一个鼠标垫设备";
 }
 
 const char* RemovalText(int type) {
-    if (type == kTypeKeyboard || type == kTypeKeyboardReceiver) return "删除一个键盘设备";
-    if (type == kTypeMouse || type == kTypeMouseReceiver) return "删除一个鼠标设备";
+    if (type == kTypeKeyboard || type == kTypeKeyboardReceiver)
+        return "删除一个键盘设备";
+    if (type == kTypeMouse || type == kTypeMouseReceiver)
+        return "删除一个鼠标设备";
     return "删除一个鼠标垫设备";
 }
 
-void RealSleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void RealSleep(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 }  // namespace
 
@@ -40,10 +48,14 @@ std::unique_ptr<CZentrelUSBDevice> MakeGenericDevice(int typeRow) {
 
 DeviceManager::DeviceManager(std::vector<DeviceIdentity>& list, DeviceFactory factory,
                              DeviceListView& view, std::function<void(int)> sleep)
-    : list_(list), factory_(std::move(factory)), view_(view), sleep_(sleep ? std::move(sleep) : RealSleep) {}
+    : list_(list),
+      factory_(std::move(factory)),
+      view_(view),
+      sleep_(sleep ? std::move(sleep) : RealSleep) {}
 
 DeviceManager::~DeviceManager() {
-    for (auto& device : devices_) device->StopThreads();
+    for (auto& device : devices_)
+        device->StopThreads();
 }
 
 DeviceIdentity DeviceManager::ResolvedIdentity(int index) const {
@@ -60,7 +72,8 @@ DeviceIdentity DeviceManager::ResolvedIdentity(int index) const {
         }
     }
     // Through the receiver the device is still the one known by its cable identity.
-    if (IsReceiverType(e.deviceType) && e.hasPartner) e = list_[e.partnerIndex];
+    if (IsReceiverType(e.deviceType) && e.hasPartner)
+        e = list_[e.partnerIndex];
     e.inUse = 0;
     e.path.clear();
     return e;
@@ -68,24 +81,31 @@ DeviceIdentity DeviceManager::ResolvedIdentity(int index) const {
 
 bool DeviceManager::PartnerConnected(int index) const {
     const DeviceIdentity& e = list_[static_cast<size_t>(index)];
-    if (!e.hasPartner || e.partnerIndex >= list_.size()) return false;
+    if (!e.hasPartner || e.partnerIndex >= list_.size())
+        return false;
     const DeviceIdentity& p = list_[e.partnerIndex];
     return p.partnerIndex == index && p.inUse && !p.path.empty();
 }
 
 CZentrelUSBDevice* DeviceManager::FindDevice(const DeviceIdentity& identity) const {
     for (const auto& d : devices_)
-        if (d->Identity() == identity) return d.get();
+        if (d->Identity() == identity)
+            return d.get();
     return nullptr;
 }
 
-CZentrelUSBDevice* DeviceManager::DeviceOf(int index) const { return FindDevice(ResolvedIdentity(index)); }
+CZentrelUSBDevice* DeviceManager::DeviceOf(int index) const {
+    return FindDevice(ResolvedIdentity(index));
+}
 
 CZentrelUSBDevice* DeviceManager::CreateDevice(const DeviceIdentity& identity) {
-    const int row = FindDeviceTypeRow(identity.vendorId, identity.productId, CableTypeOf(identity.deviceType));
-    if (row < 0) return nullptr;
+    const int row =
+        FindDeviceTypeRow(identity.vendorId, identity.productId, CableTypeOf(identity.deviceType));
+    if (row < 0)
+        return nullptr;
     std::unique_ptr<CZentrelUSBDevice> device = factory_(row);
-    if (!device) return nullptr;
+    if (!device)
+        return nullptr;
     SetUpDevice(*device, *KindOfTypeRow(row));
     device->SetIdentity(identity);
     devices_.push_back(std::move(device));
@@ -106,13 +126,16 @@ void DeviceManager::OpenLink(CZentrelUSBDevice& device, int index, const DeviceI
         opened = hid.Open(e.path, true, true, true, false);
         if (opened) {
             link.SetOpened(true);
-            if (receiver) link.SetConnection(kConnectionReceiver);
-            if (IsCableType(e.deviceType)) link.SetConnection(kConnectionCable);
+            if (receiver)
+                link.SetConnection(kConnectionReceiver);
+            if (IsCableType(e.deviceType))
+                link.SetConnection(kConnectionCable);
             device.SetIdentity(identity);
             device.SetThroughReceiver(receiver);
         }
     }
-    if (!opened) return;  // the entry stays in use; the device stays hidden
+    if (!opened)
+        return;  // the entry stays in use; the device stays hidden
     view_.ShowEntry(device, true);
     if (!receiver) {
         current_ = &device;
@@ -126,12 +149,14 @@ void DeviceManager::OnInterfaceArrived(int index) {
     DebugTrace(ArrivalText(e.deviceType));
     const DeviceIdentity identity = ResolvedIdentity(index);
     CZentrelUSBDevice* device = FindDevice(identity);
-    if (!device) device = CreateDevice(identity);
+    if (!device)
+        device = CreateDevice(identity);
     if (device) {
         if (e.role == kRoleCommand) {
             if (PartnerConnected(index)) {
                 // Already connected the other way: the cable wins.
-                if (IsCableType(e.deviceType)) SwitchConnection(index);
+                if (IsCableType(e.deviceType))
+                    SwitchConnection(index);
             } else if (!device->CommandLink().Opened()) {
                 OpenLink(*device, index, identity);
             }
@@ -160,11 +185,13 @@ void DeviceManager::DeviceLost(CZentrelUSBDevice& device) {
 void DeviceManager::OnInterfaceRemoved(int index) {
     const DeviceIdentity e = list_[static_cast<size_t>(index)];
     DebugTrace(RemovalText(e.deviceType));
-    if (e.deviceType == kTypeMouse || e.deviceType == kTypeMouseReceiver) DebugTrace("鼠标设备丢失");
+    if (e.deviceType == kTypeMouse || e.deviceType == kTypeMouseReceiver)
+        DebugTrace("鼠标设备丢失");
     CZentrelUSBDevice* device = DeviceOf(index);
     if (e.role == kRoleCommand) {
         if (PartnerConnected(index)) {
-            if (IsCableType(e.deviceType)) SwitchConnection(index);  // on to the receiver
+            if (IsCableType(e.deviceType))
+                SwitchConnection(index);  // on to the receiver
         } else if (device) {
             DeviceLost(*device);
         }
@@ -176,7 +203,8 @@ void DeviceManager::OnInterfaceRemoved(int index) {
 
 void DeviceManager::SwitchConnection(int index) {
     CZentrelUSBDevice* device = DeviceOf(index);
-    if (!device) return;
+    if (!device)
+        return;
     const DeviceIdentity& e = list_[static_cast<size_t>(index)];
     const DeviceIdentity& partner = list_[e.partnerIndex];
     const bool toCable = device->ThroughReceiver();
@@ -202,9 +230,11 @@ void DeviceManager::SwitchConnection(int index) {
         link.SetConnection(kConnectionReceiver);
         if (device->Wireless()) {
             for (int n = 0; n < kWirelessQueries; ++n) {
-                if (QueryWireless(link)) break;
+                if (QueryWireless(link))
+                    break;
                 sleep_(kWirelessQueryPauseMs);
-                if (n < kWirelessQueries - 1) DebugTrace("获取2.4G模式失败");
+                if (n < kWirelessQueries - 1)
+                    DebugTrace("获取2.4G模式失败");
             }
             DebugTrace("获取2");
             device->ReadStatusBlock();
@@ -214,6 +244,7 @@ void DeviceManager::SwitchConnection(int index) {
         link.SetConnection(kConnectionCable);
         view_.ArmTimer(*device, kTimerRead, 500);
         view_.SwitchedToCable(*device);
-        if (device->Wireless()) device->ReadStatusBlock();
+        if (device->Wireless())
+            device->ReadStatusBlock();
     }
 }

@@ -14,7 +14,7 @@
 
 // What the device list of the main window is asked to do.
 class DeviceListView {
-public:
+  public:
     virtual ~DeviceListView() = default;
     virtual void DeviceCreated(CZentrelUSBDevice& device) { (void)device; }
     virtual void ShowEntry(CZentrelUSBDevice& device, bool visible) {
@@ -38,7 +38,7 @@ using DeviceFactory = std::function<std::unique_ptr<CZentrelUSBDevice>(int typeR
 std::unique_ptr<CZentrelUSBDevice> MakeGenericDevice(int typeRow);
 
 class DeviceManager : public DiscoverySink {
-public:
+  public:
     // `list` is the discovery's interface list.
     DeviceManager(std::vector<DeviceIdentity>& list, DeviceFactory factory, DeviceListView& view,
                   std::function<void(int ms)> sleep = nullptr);
@@ -58,7 +58,7 @@ public:
     // The device of an entry (its own or its cable partner's identity); null when none.
     CZentrelUSBDevice* DeviceOf(int index) const;
 
-private:
+  private:
     DeviceIdentity ResolvedIdentity(int index) const;
     bool PartnerConnected(int index) const;
     CZentrelUSBDevice* FindDevice(const DeviceIdentity& identity) const;

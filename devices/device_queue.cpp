@@ -24,7 +24,8 @@ DeviceQueue::DeviceQueue() : state_(std::make_shared<State>()) {
 }
 
 DeviceQueue::~DeviceQueue() {
-    if (!stopped_) Stop();
+    if (!stopped_)
+        Stop();
     if (thread_.joinable()) {
         // Stop did not see the thread end in time: it holds its own reference
         // to the state and ends when its task returns.
@@ -32,24 +33,29 @@ DeviceQueue::~DeviceQueue() {
     }
 }
 
-bool DeviceQueue::Post(std::function<void()> task) { return Post(std::string(), std::move(task)); }
+bool DeviceQueue::Post(std::function<void()> task) {
+    return Post(std::string(), std::move(task));
+}
 
 bool DeviceQueue::Post(const std::string& key, std::function<void()> task) {
     std::function<void()> replaced;  // destroyed outside the lock
     {
         std::lock_guard lock(state_->mutex);
-        if (state_->stopping) return false;
+        if (state_->stopping)
+            return false;
         bool placed = false;
         if (!key.empty()) {
             for (State::Item& item : state_->items) {
-                if (item.key != key) continue;
+                if (item.key != key)
+                    continue;
                 replaced = std::move(item.task);
                 item.task = std::move(task);
                 placed = true;
                 break;
             }
         }
-        if (!placed) state_->items.push_back({key, std::move(task)});
+        if (!placed)
+            state_->items.push_back({key, std::move(task)});
     }
     state_->wake.notify_one();
     return true;
@@ -57,7 +63,9 @@ bool DeviceQueue::Post(const std::string& key, std::function<void()> task) {
 
 bool DeviceQueue::RunAndWait(std::function<void()> task) {
     if (OnQueueThread()) {
-        DebugTrace("DeviceQueue::RunAndWait on the queue's own thread: refused (it would wait for itself)");
+        DebugTrace(
+            "DeviceQueue::RunAndWait on the queue's own thread: refused (it would wait for "
+            "itself)");
         return false;
     }
     auto ran = std::make_shared<bool>(false);  // guarded by the state's mutex
@@ -69,7 +77,8 @@ bool DeviceQueue::RunAndWait(std::function<void()> task) {
         }
         state->taskDone.notify_all();
     });
-    if (!queued) return false;
+    if (!queued)
+        return false;
     // Once the queue stops, nobody waits any longer: a dropped task never runs,
     // and one still running goes on without its caller.
     std::unique_lock lock(state_->mutex);
@@ -94,28 +103,35 @@ void DeviceQueue::Cancel() {
     state_->wake.notify_all();
     state_->taskDone.notify_all();
     dropped.clear();  // outside the lock: dropping wakes whoever waits on them
-    if (hook) hook();
+    if (hook)
+        hook();
 }
 
 bool DeviceQueue::Stop(std::chrono::milliseconds wait) {
     Cancel();
     stopped_ = true;
-    if (!thread_.joinable()) return true;
-    if (OnQueueThread()) return false;  // a task stopping its own queue: it ends after the task
+    if (!thread_.joinable())
+        return true;
+    if (OnQueueThread())
+        return false;  // a task stopping its own queue: it ends after the task
     bool ended;
     {
         std::unique_lock lock(state_->mutex);
         ended = state_->ended.wait_for(lock, wait, [this] { return state_->finished; });
     }
     if (!ended) {
-        DebugTrace("DeviceQueue::Stop: a device operation is still running after the wait; left to end on its own");
+        DebugTrace(
+            "DeviceQueue::Stop: a device operation is still running after the wait; left to end on "
+            "its own");
         return false;
     }
     thread_.join();
     return true;
 }
 
-bool DeviceQueue::OnQueueThread() const { return std::this_thread::get_id() == threadId_; }
+bool DeviceQueue::OnQueueThread() const {
+    return std::this_thread::get_id() == threadId_;
+}
 
 size_t DeviceQueue::Pending() const {
     std::lock_guard lock(state_->mutex);

@@ -21,7 +21,7 @@
 #include <thread>
 
 class DeviceQueue {
-public:
+  public:
     DeviceQueue();
     // Stops with the default wait when Stop was not called. A thread that has
     // not ended by then is left to end on its own: it keeps the queue's state
@@ -60,7 +60,7 @@ public:
 
     static constexpr std::chrono::milliseconds kDefaultStopWait{800};
 
-private:
+  private:
     struct State;
     static void Main(const std::shared_ptr<State>& state);
 

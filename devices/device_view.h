@@ -6,7 +6,7 @@
 #include "devices/preview_engine.h"
 
 class DeviceView {
-public:
+  public:
     virtual ~DeviceView() = default;
     // The page has a layout with a "SelectPanel" (key buttons and LED controls).
     virtual bool HasLayout() const { return false; }
@@ -36,7 +36,7 @@ public:
 
 // The view of a device without a page.
 class NullDeviceView final : public DeviceView {
-public:
+  public:
     bool WantsFrames() const override { return false; }
 };
 

@@ -5,8 +5,9 @@
 #include "devices/zentrel_usb_device.h"
 
 class GenericDevice final : public CZentrelUSBDevice {
-public:
-    explicit GenericDevice(int deviceType, Clock& clock = SteadyClock::Instance()) : CZentrelUSBDevice(clock) {
+  public:
+    explicit GenericDevice(int deviceType, Clock& clock = SteadyClock::Instance())
+        : CZentrelUSBDevice(clock) {
         deviceType_ = deviceType;
     }
     ~GenericDevice() override { StopThreads(); }

@@ -52,6 +52,12 @@ constexpr auto kSpectrum = MakeSpectrum();
 
 }  // namespace
 
-const std::array<uint8_t, 128>& Curve128() { return kCurve; }
-const std::array<Rgb, kSpectrumSize>& Spectrum() { return kSpectrum; }
-const std::array<uint8_t, 96>& Wave96() { return kWave; }
+const std::array<uint8_t, 128>& Curve128() {
+    return kCurve;
+}
+const std::array<Rgb, kSpectrumSize>& Spectrum() {
+    return kSpectrum;
+}
+const std::array<uint8_t, 96>& Wave96() {
+    return kWave;
+}

@@ -33,10 +33,10 @@ std::vector<KeyEntry> ProfileKeyList(const std::string& path);
 
 enum class MacroDeleteResult {
     kDeleted = 0,
-    kCancelled,            // the question was declined: nothing changed
-    kNoSuchMacro,          // nothing changed
-    kProfileWriteFailed,   // a profile could not be saved: nothing deleted, the others put back
-    kLibraryWriteFailed,   // "macro.config" could not be written: the profiles put back
+    kCancelled,           // the question was declined: nothing changed
+    kNoSuchMacro,         // nothing changed
+    kProfileWriteFailed,  // a profile could not be saved: nothing deleted, the others put back
+    kLibraryWriteFailed,  // "macro.config" could not be written: the profiles put back
 };
 
 struct MacroDeleteRequest {

@@ -27,10 +27,12 @@ int DpiFromLevel(const DpiParams& p, int level) {
             return std::min(dpi, 8000);
         }
         case kSensor3325:
-            if (level <= 48) return p.step * level + p.base;
+            if (level <= 48)
+                return p.step * level + p.base;
             return p.step * 48 + (level - 48) * 200 + p.base;
         case kSensor8925:
-            if (level <= 99) return 50 * level + 50;
+            if (level <= 99)
+                return 50 * level + 50;
             return 100 * (level - 50) + 100;
         default:
             return p.step * level + p.base;
@@ -53,14 +55,16 @@ int LevelFromDpi(const DpiParams& p, int dpi) {
             break;
         case kSensor3325:
             // A block without a DPI step gives no levels rather than a division by zero.
-            if (p.step == 0) return 0;
+            if (p.step == 0)
+                return 0;
             level = dpi <= 5000 ? (dpi - p.base) / p.step : (dpi - p.base - 5000) / 200 + 48;
             break;
         case kSensor8925:
             level = dpi <= 5000 ? (dpi - 50) / 50 : (dpi / 2 - 50) / 50 + 50;
             break;
         default:
-            if (p.step == 0) return 0;
+            if (p.step == 0)
+                return 0;
             level = (dpi - p.base) / p.step;
             break;
     }
@@ -68,12 +72,16 @@ int LevelFromDpi(const DpiParams& p, int dpi) {
 }
 
 LevelRange DpiLevelRange(const DpiParams& p) {
-    if (p.sensor == kSensor8925) return {0, 149, false};
-    if (p.sensor == kSensor3104) return {0, p.highestLevel, false};
+    if (p.sensor == kSensor8925)
+        return {0, 149, false};
+    if (p.sensor == kSensor3104)
+        return {0, p.highestLevel, false};
     return {0, 0, true};
 }
 
-bool SensorTakesLevelEdits(uint16_t sensor) { return sensor == kSensor8925 || sensor == kSensor3104; }
+bool SensorTakesLevelEdits(uint16_t sensor) {
+    return sensor == kSensor8925 || sensor == kSensor3104;
+}
 
 uint16_t StageFieldFor(uint16_t sensor, int level) {
     const auto l = static_cast<uint16_t>(std::clamp(level, 0, 0xFFFF));
@@ -84,4 +92,6 @@ uint16_t StageFieldFor(uint16_t sensor, int level) {
     return l;
 }
 
-int LevelOfStageField(uint16_t sensor, uint16_t x) { return sensor == kSensor8925 ? (x & 0xFF) : x; }
+int LevelOfStageField(uint16_t sensor, uint16_t x) {
+    return sensor == kSensor8925 ? (x & 0xFF) : x;
+}

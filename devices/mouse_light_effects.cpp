@@ -13,23 +13,32 @@ constexpr uint8_t kWaveSpacing = 7;     // entries between neighbouring zones of
 constexpr uint8_t kRippleSpacing = 12;  // spectrum entries between ripple zones
 constexpr uint8_t kFadeStep = 15;
 
-uint8_t Scale(uint8_t a, uint8_t b) { return static_cast<uint8_t>(a * b / 256); }
+uint8_t Scale(uint8_t a, uint8_t b) {
+    return static_cast<uint8_t>(a * b / 256);
+}
 
-Rgb UserColour(const LightInfo& light) { return {light.red, light.green, light.blue}; }
+Rgb UserColour(const LightInfo& light) {
+    return {light.red, light.green, light.blue};
+}
 
-bool Forward(const LightInfo& light) { return light.fx != 0; }
+bool Forward(const LightInfo& light) {
+    return light.fx != 0;
+}
 
 void SetLed(LedFrame& leds, size_t i, Rgb colour, uint8_t alpha) {
-    if (i < leds.size()) leds[i] = {colour.r, colour.g, colour.b, alpha};
+    if (i < leds.size())
+        leds[i] = {colour.r, colour.g, colour.b, alpha};
 }
 
 void SetZone(LedFrame& leds, const MouseLedZone& zone, Rgb colour, uint8_t alpha) {
-    for (size_t j = 0; j < zone.count; ++j) SetLed(leds, zone.leds[j], colour, alpha);
+    for (size_t j = 0; j < zone.count; ++j)
+        SetLed(leds, zone.leds[j], colour, alpha);
 }
 
 // The mouse has no colour for records past its own LEDs.
 void ClearBeyondMouse(LedFrame& leds) {
-    for (size_t i = kMouseLedCount; i < leds.size(); ++i) leds[i] = {};
+    for (size_t i = kMouseLedCount; i < leds.size(); ++i)
+        leds[i] = {};
 }
 
 // k + 1 within [0, period): the entry after the phase.
@@ -41,21 +50,34 @@ uint8_t NextEntry(uint8_t phase, uint8_t period) {
 
 MouseEffectKind KindOf(uint8_t effect) {
     switch (effect) {
-        case 0: return MouseEffectKind::Static;
-        case 1: return MouseEffectKind::Breathing;
-        case 2: return MouseEffectKind::Wave;
-        case 3: return MouseEffectKind::Spectrum;
-        case 4: return MouseEffectKind::ZoneRipple;
-        case 5: return MouseEffectKind::BreathingFourColour;
-        case 6: return MouseEffectKind::Flash;
-        case 7: return MouseEffectKind::ReactiveFade;
-        case 8: return MouseEffectKind::FlashFourColour;
-        case 10: return MouseEffectKind::Off;
-        default: return MouseEffectKind::Custom;
+        case 0:
+            return MouseEffectKind::Static;
+        case 1:
+            return MouseEffectKind::Breathing;
+        case 2:
+            return MouseEffectKind::Wave;
+        case 3:
+            return MouseEffectKind::Spectrum;
+        case 4:
+            return MouseEffectKind::ZoneRipple;
+        case 5:
+            return MouseEffectKind::BreathingFourColour;
+        case 6:
+            return MouseEffectKind::Flash;
+        case 7:
+            return MouseEffectKind::ReactiveFade;
+        case 8:
+            return MouseEffectKind::FlashFourColour;
+        case 10:
+            return MouseEffectKind::Off;
+        default:
+            return MouseEffectKind::Custom;
     }
 }
 
-bool MouseEffectIsTable(uint8_t effect) { return KindOf(effect) != MouseEffectKind::Custom; }
+bool MouseEffectIsTable(uint8_t effect) {
+    return KindOf(effect) != MouseEffectKind::Custom;
+}
 
 bool MouseEffectIsSteady(MouseEffectKind kind) {
     return kind == MouseEffectKind::Static || kind == MouseEffectKind::Off;
@@ -123,8 +145,8 @@ void MouseReactiveFadeStep(MouseEffectState& s, const LightInfo& light, LedFrame
                 led.level = static_cast<uint8_t>(led.level - kFadeStep);
             }
         }
-        const Rgb colour = light.multiColor ? Spectrum()[led.colourIndex % kSpectrumPeriod]
-                                            : UserColour(light);
+        const Rgb colour =
+            light.multiColor ? Spectrum()[led.colourIndex % kSpectrumPeriod] : UserColour(light);
         SetLed(leds, i, colour, Scale(brightness, led.level));
     }
     ClearBeyondMouse(leds);

@@ -60,7 +60,9 @@ MouseEffectKind KindOf(uint8_t effect);
 bool MouseEffectIsTable(uint8_t effect);
 // Table effects whose every step draws the same frame (static, off).
 bool MouseEffectIsSteady(MouseEffectKind kind);
-inline uint8_t MouseTicksFor(uint8_t speed) { return TicksOf(speed); }
+inline uint8_t MouseTicksFor(uint8_t speed) {
+    return TicksOf(speed);
+}
 
 // ---- effect state ----
 

@@ -5,9 +5,13 @@ namespace {
 constexpr uint8_t kEffectsOnTheMouse = 12;  // an effect of 12 or more is sent as 0
 
 // The device takes the speed reversed: level 0-4 → 4-0.
-uint8_t Reversed(uint8_t value) { return value <= 4 ? static_cast<uint8_t>(4 - value) : 0; }
+uint8_t Reversed(uint8_t value) {
+    return value <= 4 ? static_cast<uint8_t>(4 - value) : 0;
+}
 
-uint8_t Low(uint16_t v) { return static_cast<uint8_t>(v & 0xFF); }
+uint8_t Low(uint16_t v) {
+    return static_cast<uint8_t>(v & 0xFF);
+}
 
 }  // namespace
 

@@ -34,5 +34,6 @@ MouseSnapshot TakeMouseSnapshot(CZentrelMouseDevice& mouse) {
 }
 
 std::shared_ptr<const DeviceSnapshot> TakeMouseSnapshotShared(CZentrelUSBDevice& device) {
-    return std::make_shared<const MouseSnapshot>(TakeMouseSnapshot(static_cast<CZentrelMouseDevice&>(device)));
+    return std::make_shared<const MouseSnapshot>(
+        TakeMouseSnapshot(static_cast<CZentrelMouseDevice&>(device)));
 }

@@ -12,36 +12,44 @@ size_t DrawnCount(const std::vector<LightListItem>& items, const LedFrame& leds)
     return std::min({items.size(), leds.size(), kOverlayLedLimit});
 }
 
-void Breathing(OverlayState& st, const std::vector<LightListItem>& items, LedFrame& leds, bool reset) {
+void Breathing(OverlayState& st, const std::vector<LightListItem>& items, LedFrame& leds,
+               bool reset) {
     if (reset)
-        for (auto& l : st.leds) l.breathPhase = l.breathColour = 0;
+        for (auto& l : st.leds)
+            l.breathPhase = l.breathColour = 0;
     for (size_t i = 0; i < DrawnCount(items, leds); ++i) {
         const LightListItem& it = items[i];
-        if (it.mode != kBreathing || !it.valid) continue;
+        if (it.mode != kBreathing || !it.valid)
+            continue;
         OverlayState::Led& l = st.leds[i];
         const unsigned phase = l.breathPhase + it.speed + 4u;
         if (phase >= 128) {
             l.breathPhase = 0;
-            l.breathColour = static_cast<uint8_t>(l.breathColour + 1 > 192 ? 191 : l.breathColour + 1);
+            l.breathColour =
+                static_cast<uint8_t>(l.breathColour + 1 > 192 ? 191 : l.breathColour + 1);
         } else {
             l.breathPhase = static_cast<uint8_t>(phase);
         }
         const Rgb c = it.multiColor ? Spectrum()[l.breathColour] : Rgb{it.red, it.green, it.blue};
-        leds[i] = {c.r, c.g, c.b, static_cast<uint8_t>(Curve128()[l.breathPhase] * BrightnessOf(it.brightness) / 256)};
+        leds[i] = {
+            c.r, c.g, c.b,
+            static_cast<uint8_t>(Curve128()[l.breathPhase] * BrightnessOf(it.brightness) / 256)};
     }
 }
 
 void Static(const std::vector<LightListItem>& items, LedFrame& leds) {
     for (size_t i = 0; i < DrawnCount(items, leds); ++i) {
         const LightListItem& it = items[i];
-        if (it.mode == kStatic) leds[i] = {it.red, it.green, it.blue, BrightnessOf(it.brightness)};
+        if (it.mode == kStatic)
+            leds[i] = {it.red, it.green, it.blue, BrightnessOf(it.brightness)};
     }
 }
 
 void Cycle(OverlayState& st, const std::vector<LightListItem>& items, LedFrame& leds, bool reset) {
     for (size_t i = 0; i < DrawnCount(items, leds); ++i) {
         const LightListItem& it = items[i];
-        if (it.mode != kCycle || !it.valid) continue;
+        if (it.mode != kCycle || !it.valid)
+            continue;
         OverlayState::Led& l = st.leds[i];
         if (reset) {
             l.cycleThreshold = TicksOf(it.speed);
@@ -57,7 +65,8 @@ void Cycle(OverlayState& st, const std::vector<LightListItem>& items, LedFrame& 
     }
 }
 
-void Flash(OverlayState& st, const std::vector<LightListItem>& items, LedFrame& leds, bool reset, uint64_t nowMs) {
+void Flash(OverlayState& st, const std::vector<LightListItem>& items, LedFrame& leds, bool reset,
+           uint64_t nowMs) {
     const size_t timers = std::min(items.size(), kOverlayLedLimit);
     for (size_t i = 0; i < timers; ++i) {
         const LightListItem& it = items[i];
@@ -74,7 +83,8 @@ void Flash(OverlayState& st, const std::vector<LightListItem>& items, LedFrame& 
             l.flashLastMs = nowMs;
             l.flashColour = static_cast<uint8_t>(l.flashColour + 14 > 191 ? 0 : l.flashColour + 14);
         }
-        if (it.mode != kFlash || i >= leds.size()) continue;
+        if (it.mode != kFlash || i >= leds.size())
+            continue;
         if (!l.flashOn) {
             leds[i] = {};
             continue;
@@ -86,7 +96,8 @@ void Flash(OverlayState& st, const std::vector<LightListItem>& items, LedFrame& 
 
 void Off(const std::vector<LightListItem>& items, LedFrame& leds) {
     for (size_t i = 0; i < DrawnCount(items, leds); ++i)
-        if (items[i].mode == kOff) leds[i] = {};
+        if (items[i].mode == kOff)
+            leds[i] = {};
 }
 
 }  // namespace
@@ -110,8 +121,10 @@ bool OverlaysAnimate(const std::vector<LightListItem>& items, size_t ledCount) {
     const size_t n = std::min({items.size(), ledCount, kOverlayLedLimit});
     for (size_t i = 0; i < n; ++i) {
         const LightListItem& it = items[i];
-        if ((it.mode == kBreathing || it.mode == kCycle) && it.valid) return true;
-        if (it.mode == kFlash) return true;
+        if ((it.mode == kBreathing || it.mode == kCycle) && it.valid)
+            return true;
+        if (it.mode == kFlash)
+            return true;
     }
     return false;
 }

@@ -6,13 +6,18 @@
 
 namespace {
 
-Rgb UserColour(const LightInfo& light) { return {light.red, light.green, light.blue}; }
-
-void Fill(LedFrame& leds, Rgb colour, uint8_t alpha) {
-    for (LedColour& led : leds) led = {colour.r, colour.g, colour.b, alpha};
+Rgb UserColour(const LightInfo& light) {
+    return {light.red, light.green, light.blue};
 }
 
-uint8_t Scale(uint8_t a, uint8_t b) { return static_cast<uint8_t>(a * b / 256); }
+void Fill(LedFrame& leds, Rgb colour, uint8_t alpha) {
+    for (LedColour& led : leds)
+        led = {colour.r, colour.g, colour.b, alpha};
+}
+
+uint8_t Scale(uint8_t a, uint8_t b) {
+    return static_cast<uint8_t>(a * b / 256);
+}
 
 // Breathing through the spectrum (every 16th entry) or the four-colour table.
 void Breathe(PreviewState& s, const LightInfo& light, LedFrame& leds, bool fourColours) {
@@ -33,14 +38,16 @@ void Breathe(PreviewState& s, const LightInfo& light, LedFrame& leds, bool fourC
     Fill(leds, colour, Scale(Curve128()[s.phase & 0x7F], BrightnessOf(light.light)));
 }
 
-void Flash(PreviewState& s, const LightInfo& light, LedFrame& leds, uint64_t nowMs, bool fourColours) {
+void Flash(PreviewState& s, const LightInfo& light, LedFrame& leds, uint64_t nowMs,
+           bool fourColours) {
     if (nowMs - s.lastFlashMs >= FlashPeriodMs(light.speed) || nowMs < s.lastFlashMs) {
         s.flashOn = !s.flashOn;
         s.lastFlashMs = nowMs;
         if (fourColours) {
             s.colourIndex = static_cast<uint8_t>(s.colourIndex + 1 > 3 ? 0 : s.colourIndex + 1);
         } else {
-            s.colourIndex = static_cast<uint8_t>(s.colourIndex + 16 >= 192 ? 0 : s.colourIndex + 16);
+            s.colourIndex =
+                static_cast<uint8_t>(s.colourIndex + 16 >= 192 ? 0 : s.colourIndex + 16);
         }
     }
     if (!s.flashOn) {
@@ -77,14 +84,17 @@ uint8_t DecayKeyLevel(uint8_t level, int variant) {
         {64, 30, 20, 30},  {32, 15, 10, 10},  {17, 8, 5, 8},     {1, 1, 1, 1},
     };
     for (const Band& b : kBands) {
-        if (level < b.low) continue;
+        if (level < b.low)
+            continue;
         const uint8_t by = variant == 0 ? b.v0 : (variant == 29 ? b.v29 : b.other);
         return level > by ? static_cast<uint8_t>(level - by) : 0;
     }
     return 0;
 }
 
-void StepBreathing(PreviewState& s, const LightInfo& light, LedFrame& leds) { Breathe(s, light, leds, false); }
+void StepBreathing(PreviewState& s, const LightInfo& light, LedFrame& leds) {
+    Breathe(s, light, leds, false);
+}
 
 void StepBreathingFourColour(PreviewState& s, const LightInfo& light, LedFrame& leds) {
     Breathe(s, light, leds, true);
@@ -107,9 +117,13 @@ void StepFlashFourColour(PreviewState& s, const LightInfo& light, LedFrame& leds
     Flash(s, light, leds, nowMs, true);
 }
 
-void StepOff(LedFrame& leds) { std::fill(leds.begin(), leds.end(), LedColour{}); }
+void StepOff(LedFrame& leds) {
+    std::fill(leds.begin(), leds.end(), LedColour{});
+}
 
-uint64_t FlashPeriodMs(uint8_t speed) { return uint64_t{TicksOf(speed)} * 200; }
+uint64_t FlashPeriodMs(uint8_t speed) {
+    return uint64_t{TicksOf(speed)} * 200;
+}
 
 Rgb DeviceColour(const LedColour& led) {
     return {Scale(led.red, led.alpha), Scale(led.green, led.alpha), Scale(led.blue, led.alpha)};
@@ -122,7 +136,8 @@ void ReactiveState::Clear() {
 
 void ReactiveState::MarkWaveKeys(size_t count) {
     for (size_t k = 0; k < count && k < wave.size() && k < keyLevels.size(); ++k)
-        if (wave[k]) keyLevels[k] = 255;
+        if (wave[k])
+            keyLevels[k] = 255;
 }
 
 void ReactiveState::RotateWave(bool forward) {

@@ -11,13 +11,16 @@ namespace {
 // The key data step of the profile paths: the macros the key table uses and
 // the key table go to the device. Its result: 0 sent, -1 the write failed,
 // else the count that tells which macros did not fit.
-int SendKeyDataStep(CZentrelUSBDevice& device) { return device.SendKeyData().r; }
+int SendKeyDataStep(CZentrelUSBDevice& device) {
+    return device.SendKeyData().r;
+}
 
 }  // namespace
 
 void OpenDeviceProfileList(CZentrelUSBDevice& device, ProfileList& list) {
     list.SetDeviceKind(KindOf(device).profileListKind);
-    list.SetProfilePaths(device.ProfileFolder(), device.DefaultDataFolder() + device.FolderName() + ".Json");
+    list.SetProfilePaths(device.ProfileFolder(),
+                         device.DefaultDataFolder() + device.FolderName() + ".Json");
     list.LoadProfileList();
 }
 

@@ -6,7 +6,7 @@
 #include <mutex>
 
 class StopEvent {
-public:
+  public:
     void Set() {
         std::lock_guard lock(mutex_);
         set_ = true;
@@ -26,7 +26,7 @@ public:
         return cv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return set_; });
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::condition_variable cv_;
     bool set_ = false;

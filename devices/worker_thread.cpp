@@ -6,7 +6,8 @@
 
 WorkerThread::~WorkerThread() {
     stop_.Set();
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 bool WorkerThread::Start(std::function<void(StopEvent&)> body, int joinWaitMs) {
@@ -29,13 +30,16 @@ bool WorkerThread::Start(std::function<void(StopEvent&)> body, int joinWaitMs) {
 }
 
 bool WorkerThread::Stop(int timeoutMs, const std::function<void()>& wake) {
-    if (!thread_.joinable()) return true;
+    if (!thread_.joinable())
+        return true;
     stop_.Set();
-    if (wake) wake();
+    if (wake)
+        wake();
     bool ended;
     {
         std::unique_lock lock(mutex_);
-        ended = ended_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !running_; });
+        ended = ended_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                [this] { return !running_; });
     }
     if (!ended) {
         DebugTrace("线程退出：：对象处于非激发状态，超时\n");

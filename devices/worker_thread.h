@@ -12,7 +12,7 @@
 #include "devices/stop_event.h"
 
 class WorkerThread {
-public:
+  public:
     WorkerThread() = default;
     ~WorkerThread();
     WorkerThread(const WorkerThread&) = delete;
@@ -28,7 +28,7 @@ public:
     bool Stop(int timeoutMs, const std::function<void()>& wake = {});
     bool Running() const;
 
-private:
+  private:
     void JoinIfEnded();
 
     StopEvent stop_;

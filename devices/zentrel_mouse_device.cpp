@@ -35,7 +35,9 @@ CZentrelMouseDevice::CZentrelMouseDevice(Clock& clock)
     buttonMap_.fill(kNoSlot);
 }
 
-CZentrelMouseDevice::~CZentrelMouseDevice() { StopThreads(); }
+CZentrelMouseDevice::~CZentrelMouseDevice() {
+    StopThreads();
+}
 
 bool CZentrelMouseDevice::Reachable() {
     DeviceLink& link = CommandLink();
@@ -43,7 +45,8 @@ bool CZentrelMouseDevice::Reachable() {
 }
 
 int CZentrelMouseDevice::StageDpi(size_t stage) {
-    if (stage >= stages_.size()) return 0;
+    if (stage >= stages_.size())
+        return 0;
     const DpiParams p = Dpi();
     return DpiFromLevel(p, LevelOfStageField(p.sensor, stages_[stage].x));
 }
@@ -154,9 +157,11 @@ int CZentrelMouseDevice::ReadMouse() {
 int CZentrelMouseDevice::ReadMouseSettings() {
     AssertDeviceThread("ReadMouseSettings");
     DeviceLink& link = CommandLink();
-    if (!Reachable()) return kResultNoReply;
+    if (!Reachable())
+        return kResultNoReply;
     uint8_t active = 0;
-    if (const int r = ReadSettings(link, &active, 1, 0); r != kResultOk) return r;
+    if (const int r = ReadSettings(link, &active, 1, 0); r != kResultOk)
+        return r;
     MouseBlock block{};
     if (const int r = ReadSettings(link, block.data(), block.size(),
                                    static_cast<uint16_t>(active * kMouseBlockStride));
@@ -164,14 +169,16 @@ int CZentrelMouseDevice::ReadMouseSettings() {
         return r;
     activeProfile_ = active;
     const int index = MapDeviceMode(Library(), block[1]);
-    if (index >= 0) block[1] = static_cast<uint8_t>(index);
+    if (index >= 0)
+        block[1] = static_cast<uint8_t>(index);
     block[9] = 0;
     blockCopy_ = block;
 
     const MouseBlockValues v = ReadMouseBlock(block);
     LightInfo light = LightState();
     light.selectItem = v.effect;
-    if (index >= 0) light.selectItem = static_cast<uint8_t>(index);
+    if (index >= 0)
+        light.selectItem = static_cast<uint8_t>(index);
     light.light = v.light;
     light.speed = v.speed;
     light.multiColor = v.multiColor;
@@ -201,9 +208,9 @@ int CZentrelMouseDevice::ReadMouseSettings() {
 
 int CZentrelMouseDevice::WriteProfileBlock(int profile, int firstByte) {
     AssertDeviceThread("WriteProfileBlock");
-    const MouseBlock block = BuildMouseBlock(static_cast<uint8_t>(firstByte), profile_.GetLightInfo(),
-                                             profile_.GetMouseSystem(), profile_.GetActiveStage(),
-                                             profile_.GetDPIStages());
+    const MouseBlock block = BuildMouseBlock(static_cast<uint8_t>(firstByte),
+                                             profile_.GetLightInfo(), profile_.GetMouseSystem(),
+                                             profile_.GetActiveStage(), profile_.GetDPIStages());
     DeviceLink& link = CommandLink();
     // A refused or lost write is reported, not taken for success.
     return RunTransfer(link, [this] { return Reachable(); }, {[&] {
@@ -222,7 +229,8 @@ int CZentrelMouseDevice::ReadMouseStatus(std::array<uint8_t, 6>& record) {
     AssertDeviceThread("ReadMouseStatus");
     record.fill(0);
     DeviceLink& link = CommandLink();
-    if (!link.Opened() || SkipStatus() || !QueryWireless(link)) return kResultNoReply;
+    if (!link.Opened() || SkipStatus() || !QueryWireless(link))
+        return kResultNoReply;
     const int r = ReadStatus(link, record.data(), 2, 0);
     record[3] = link.ViaReceiver() ? 1 : 0;
     return r;
@@ -240,19 +248,22 @@ int CZentrelMouseDevice::Reconnect() {
     link.SetPaused(false);
     InfoBlock()[kInfoHostFlagByte] = 1;
     const int r = WriteInfoBlock(link, InfoBlock().data());
-    if (r != kResultOk) return r;
+    if (r != kResultOk)
+        return r;
     Events()->ArmEntryTimer(1001, 500);
     return kResultOk;
 }
 
 int CZentrelMouseDevice::MacroCount() {
     const Json::Value config = CJsonFileUtil::ReadJsonFile(ProfileFolder() + "macro.config");
-    if (!config.isObject() || !config["MacroInfo"].isArray()) return 0;
+    if (!config.isObject() || !config["MacroInfo"].isArray())
+        return 0;
     return static_cast<int>(config["MacroInfo"].size());
 }
 
 KeyPositions CZentrelMouseDevice::ButtonPositions() {
-    return {buttonMap_, kNoSlot, std::min<size_t>(InfoBlock()[kInfoKeySlotsByte], keyTable_.size() / 3)};
+    return {buttonMap_, kNoSlot,
+            std::min<size_t>(InfoBlock()[kInfoKeySlotsByte], keyTable_.size() / 3)};
 }
 
 std::vector<int> CZentrelMouseDevice::ListUsedMacros() {
@@ -263,7 +274,8 @@ int CZentrelMouseDevice::SendKeyTable(const std::vector<KeyEntry>& keys) {
     AssertDeviceThread("SendKeyTable");
     DeviceLink& link = CommandLink();
     // Without a table read from the mouse the unmapped slots are unknown.
-    if (keyTable_.empty() || !Reachable()) return kResultNoReply;
+    if (keyTable_.empty() || !Reachable())
+        return kResultNoReply;
     const std::vector<uint8_t> image =
         BuildKeyTableImage(keys, ButtonPositions(), static_cast<size_t>(MacroCount()), keyTable_);
     if (image.empty() || !link.SetTableLength(static_cast<unsigned>(image.size())))
@@ -272,7 +284,8 @@ int CZentrelMouseDevice::SendKeyTable(const std::vector<KeyEntry>& keys) {
                            const int written = WriteKeyTable(link, image.data(), 0);
                            if (written == kResultOk) {
                                std::copy(image.begin(), image.end(), keyTable_.begin());
-                               // The table may show every factory function again (defaults written).
+                               // The table may show every factory function again (defaults
+                               // written).
                                BuildButtonMap(keyTable_, buttonMap_);
                            }
                            return written;
@@ -284,13 +297,15 @@ void CZentrelMouseDevice::DropMissingMacros() {
     bool changed = false;
     for (KeyEntry& key : keys_) {
         const uint8_t category = key.current.category;
-        if ((category == kCategoryMacro || category == kCategoryMacroHeld) && key.current.param1 >= macros) {
+        if ((category == kCategoryMacro || category == kCategoryMacroHeld) &&
+            key.current.param1 >= macros) {
             key.current = key.defaultAssignment;
             key.current.keyIndex = key.defaultAssignment.keyIndex;
             changed = true;
         }
     }
-    if (!changed) return;
+    if (!changed)
+        return;
     profile_.SetKeyList(keys_);
     profile_.Save();
     SendKeyAssignments();
@@ -300,15 +315,20 @@ void CZentrelMouseDevice::DropMissingMacros() {
 int CZentrelMouseDevice::SendMacros() {
     AssertDeviceThread("SendMacros");
     DeviceLink& link = CommandLink();
-    if (!Reachable()) return 0;
+    if (!Reachable())
+        return 0;
     // The capacity byte must be the mouse's current one.
     std::array<uint8_t, kInfoBlockBytes> fresh{};
-    if (ReadInfoBlock(link, fresh.data()) == kResultOk) InfoBlock() = fresh;
+    if (ReadInfoBlock(link, fresh.data()) == kResultOk)
+        InfoBlock() = fresh;
     const std::vector<int> order = ListUsedMacros();
     std::vector<uint8_t> block;
-    const int refused = EncodeLibraryMacroBlock(ProfileFolder(), order, InfoBlock()[kMacroCapacityInfoByte], block);
-    if (refused != 0) return refused;
-    if (block.empty()) return 0;
+    const int refused =
+        EncodeLibraryMacroBlock(ProfileFolder(), order, InfoBlock()[kMacroCapacityInfoByte], block);
+    if (refused != 0)
+        return refused;
+    if (block.empty())
+        return 0;
     return SendMacroBlockWhileReachable(link, block, [this] { return Reachable(); });
 }
 
@@ -326,8 +346,10 @@ KeyDataResult CZentrelMouseDevice::SendKeyData() {
     return out;
 }
 
-MacroDeleteOutcome CZentrelMouseDevice::DeleteMacro(int index, const std::vector<std::string>& profilePaths,
-                                                    std::function<bool()> confirmInUse, KeyDataResult* sent) {
+MacroDeleteOutcome CZentrelMouseDevice::DeleteMacro(int index,
+                                                    const std::vector<std::string>& profilePaths,
+                                                    std::function<bool()> confirmInUse,
+                                                    KeyDataResult* sent) {
     AssertDeviceThread("DeleteMacro");
     MacroDeleteRequest request;
     request.folder = ProfileFolder();
@@ -344,7 +366,8 @@ MacroDeleteOutcome CZentrelMouseDevice::DeleteMacro(int index, const std::vector
     const MacroDeleteOutcome out = DeleteMacroWithKeyFixUp(request);
     if (out.result == MacroDeleteResult::kDeleted && out.currentChanged) {
         const KeyDataResult r = SendKeyData();
-        if (sent) *sent = r;
+        if (sent)
+            *sent = r;
         View()->SettingsChanged();
     }
     return out;
@@ -352,7 +375,8 @@ MacroDeleteOutcome CZentrelMouseDevice::DeleteMacro(int index, const std::vector
 
 int CZentrelMouseDevice::StoreKeyAssignment(size_t key, const KeyAssignment& current) {
     AssertDeviceThread("StoreKeyAssignment");
-    if (key >= keys_.size()) return EINVAL;
+    if (key >= keys_.size())
+        return EINVAL;
     keys_[key].current = current;
     keys_[key].current.keyIndex = static_cast<uint16_t>(key);
     profile_.SetKeyList(keys_);
@@ -397,22 +421,26 @@ MouseCommit CZentrelMouseDevice::CommitSystem() {
 }
 
 MouseCommit CZentrelMouseDevice::SetStageEnabled(size_t stage, bool on) {
-    if (stage >= stages_.size()) stages_.resize(stage + 1);
+    if (stage >= stages_.size())
+        stages_.resize(stage + 1);
     stages_[stage].enabled = on ? 1 : 0;
     return CommitStages();
 }
 
 void CZentrelMouseDevice::StoreLevel(size_t stage, int level) {
-    if (stage >= stages_.size()) stages_.resize(stage + 1);
+    if (stage >= stages_.size())
+        stages_.resize(stage + 1);
     const uint16_t sensor = Dpi().sensor;
     // Other sensors show their levels but edits leave them as they are.
-    if (SensorTakesLevelEdits(sensor)) stages_[stage].x = StageFieldFor(sensor, level);
+    if (SensorTakesLevelEdits(sensor))
+        stages_[stage].x = StageFieldFor(sensor, level);
 }
 
 MouseCommit CZentrelMouseDevice::SelectActiveStage(size_t stage) {
     profile_.SetActiveStage(static_cast<int>(stage));
     // Every stage's level is taken again from what its slider shows.
-    for (size_t i = 0; i < stages_.size(); ++i) StoreLevel(i, LevelOfStageField(Dpi().sensor, stages_[i].x));
+    for (size_t i = 0; i < stages_.size(); ++i)
+        StoreLevel(i, LevelOfStageField(Dpi().sensor, stages_[i].x));
     return CommitStages();
 }
 
@@ -426,7 +454,8 @@ MouseCommit CZentrelMouseDevice::SetStageDpi(size_t stage, int dpi) {
 }
 
 MouseCommit CZentrelMouseDevice::SetStageColour(size_t stage, Rgb colour) {
-    if (stage >= stages_.size()) stages_.resize(stage + 1);
+    if (stage >= stages_.size())
+        stages_.resize(stage + 1);
     stages_[stage].red = colour.r;
     stages_[stage].green = colour.g;
     stages_[stage].blue = colour.b;
@@ -461,10 +490,18 @@ MouseCommit CZentrelMouseDevice::SetDebounce(int index) {
 MouseCommit CZentrelMouseDevice::SetSleep(MouseSleep which, int value) {
     const auto v = static_cast<uint16_t>(value);
     switch (which) {
-        case MouseSleep::Ble1: system_.bleSleep1 = v; break;
-        case MouseSleep::Ble2: system_.bleSleep2 = v; break;
-        case MouseSleep::Device1: system_.deviceSleep1 = v; break;
-        case MouseSleep::Device2: system_.deviceSleep2 = v; break;
+        case MouseSleep::Ble1:
+            system_.bleSleep1 = v;
+            break;
+        case MouseSleep::Ble2:
+            system_.bleSleep2 = v;
+            break;
+        case MouseSleep::Device1:
+            system_.deviceSleep1 = v;
+            break;
+        case MouseSleep::Device2:
+            system_.deviceSleep2 = v;
+            break;
     }
     return CommitSystem();
 }
@@ -483,12 +520,22 @@ int CZentrelMouseDevice::SetPointerValues(uint16_t doubleClick, uint16_t speed, 
 
 // ---- lighting ----
 
-uint8_t CZentrelMouseDevice::MirrorEffect() const { return mirrorEffect_; }
-uint8_t CZentrelMouseDevice::MirrorSpeed() const { return mirrorSpeed_; }
+uint8_t CZentrelMouseDevice::MirrorEffect() const {
+    return mirrorEffect_;
+}
+uint8_t CZentrelMouseDevice::MirrorSpeed() const {
+    return mirrorSpeed_;
+}
 
-void CZentrelMouseDevice::EffectStepA() { MouseWaveStep(effects_->state, LightState(), leds_); }
-void CZentrelMouseDevice::EffectStepB() { MouseZoneRippleStep(effects_->state, Reactive(), LightState(), leds_); }
-void CZentrelMouseDevice::EffectStepC() { MouseReactiveFadeStep(effects_->state, LightState(), leds_); }
+void CZentrelMouseDevice::EffectStepA() {
+    MouseWaveStep(effects_->state, LightState(), leds_);
+}
+void CZentrelMouseDevice::EffectStepB() {
+    MouseZoneRippleStep(effects_->state, Reactive(), LightState(), leds_);
+}
+void CZentrelMouseDevice::EffectStepC() {
+    MouseReactiveFadeStep(effects_->state, LightState(), leds_);
+}
 
 CZentrelUSBDevice::LightStep CZentrelMouseDevice::EffectTable(uint8_t effect) const {
     switch (KindOf(effect)) {
@@ -512,13 +559,16 @@ CZentrelUSBDevice::LightStep CZentrelMouseDevice::EffectTable(uint8_t effect) co
             return LightStep::FlashFourColour;
         case MouseEffectKind::Off:
             return LightStep::Off;
-        case MouseEffectKind::Custom: break;
+        case MouseEffectKind::Custom:
+            break;
     }
     return LightStep::Custom;
 }
 
-void CZentrelMouseDevice::OnCompanionReport(const uint8_t* report, size_t length, uint16_t, bool receiver) {
-    if (length < 3) return;
+void CZentrelMouseDevice::OnCompanionReport(const uint8_t* report, size_t length, uint16_t,
+                                            bool receiver) {
+    if (length < 3)
+        return;
     const auto code = static_cast<uint16_t>(report[1] | (report[2] << 8));
     if (code == kCodeAddDevice) {
         DebugTrace("接收到自动添加设备的同步信息要求");

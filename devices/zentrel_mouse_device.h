@@ -28,7 +28,7 @@ struct MouseCommit {
 enum class MouseSleep { Ble1, Ble2, Device1, Device2 };
 
 class CZentrelMouseDevice : public CZentrelUSBDevice {
-public:
+  public:
     explicit CZentrelMouseDevice(Clock& clock = SteadyClock::Instance());
     ~CZentrelMouseDevice() override;
 
@@ -70,7 +70,9 @@ public:
     // SendMacros, then (unless the macros did not fit) the key table.
     KeyDataResult SendKeyData() override;
     void RestoreDefaults() override { RestoreMouseDefaults(); }
-    int SendSettings(int profile, int firstByte) override { return WriteProfileBlock(profile, firstByte); }
+    int SendSettings(int profile, int firstByte) override {
+        return WriteProfileBlock(profile, firstByte);
+    }
     void LoadLibraries() override { LoadLightLibraryFiles(); }
     void SetProfilePaths() override;
     std::string GetProfileText() override { return profile_.GetProfilePath(); }
@@ -97,7 +99,8 @@ public:
     // current profile uses the macro. When the current keys changed they are
     // stored, the profile saved and the key data sent (its result in *sent).
     MacroDeleteOutcome DeleteMacro(int index, const std::vector<std::string>& profilePaths,
-                                   std::function<bool()> confirmInUse, KeyDataResult* sent = nullptr);
+                                   std::function<bool()> confirmInUse,
+                                   KeyDataResult* sent = nullptr);
     // Returns the result of saving the defaults as the active profile (0: saved).
     int RestoreMouseDefaults();
 
@@ -127,12 +130,13 @@ public:
     static int ReportRateOption(int value) { return value >= 0 && value <= 3 ? value : 0; }
     static int TwoWayOption(int value) { return value == 0 || value == 1 ? value : 0; }
 
-protected:
+  protected:
     uint8_t MirrorEffect() const override;
     uint8_t MirrorSpeed() const override;
-    void OnCompanionReport(const uint8_t* report, size_t length, uint16_t code, bool receiver) override;
+    void OnCompanionReport(const uint8_t* report, size_t length, uint16_t code,
+                           bool receiver) override;
 
-private:
+  private:
     // The mouse's effect table; its overlays are drawn only when its light settings load.
     LightStep EffectTable(uint8_t effect) const override;
     bool OverlaysEveryPass() const override { return false; }

@@ -498,7 +498,8 @@ void CZentrelUSBDevice::OnCompanionReport(const uint8_t* report, size_t length, 
 
 void CZentrelUSBDevice::AssertDeviceThread(const char* operation) const {
     const std::thread::id owner = owner_;
-    if (owner == std::thread::id{} || owner == std::this_thread::get_id()) return;
+    if (owner == std::thread::id{} || owner == std::this_thread::get_id())
+        return;
     DebugTrace(std::string("device operation off its device's thread: ") + operation);
     assert(!"device operation off its device's thread");
 }

@@ -5,7 +5,8 @@
 
 uint16_t FrameChecksum(const uint8_t* frame) {
     unsigned sum = 0;
-    for (size_t i = kFrameCommandByte; i < kFrameSize; ++i) sum += frame[i];
+    for (size_t i = kFrameCommandByte; i < kFrameSize; ++i)
+        sum += frame[i];
     return static_cast<uint16_t>(sum & 0xFFFFu);
 }
 
@@ -30,7 +31,8 @@ void RefillFrame(CommandFrame& frame, uint8_t length, uint16_t offset, const uin
     frame[kFrameOffsetHighByte] = static_cast<uint8_t>(offset >> 8);
     frame[kFrameStatusByte] = 0;
     const size_t n = std::min(payloadLength, kFrameMaxPayload);
-    if (payload && n > 0) std::copy_n(payload, n, frame.begin() + kFramePayloadOffset);
+    if (payload && n > 0)
+        std::copy_n(payload, n, frame.begin() + kFramePayloadOffset);
     SetFrameChecksum(frame.data());
 }
 

@@ -14,10 +14,12 @@ struct TraceState {
     bool fileFailed = false;
 
     TraceState() {
-        if (const char* env = std::getenv("R730_TRACE")) target = env;
+        if (const char* env = std::getenv("R730_TRACE"))
+            target = env;
     }
     ~TraceState() {
-        if (file && file != stderr) std::fclose(file);
+        if (file && file != stderr)
+            std::fclose(file);
     }
 };
 
@@ -27,8 +29,10 @@ TraceState& State() {
 }
 
 std::FILE* TargetFile(TraceState& s) {
-    if (s.target.empty()) return nullptr;
-    if (s.target == "-") return stderr;
+    if (s.target.empty())
+        return nullptr;
+    if (s.target == "-")
+        return stderr;
     if (!s.file && !s.fileFailed) {
         s.file = std::fopen(s.target.c_str(), "a");
         if (!s.file) {
@@ -49,7 +53,8 @@ void DebugTrace(std::string_view text) {
         return;
     }
     std::FILE* out = TargetFile(s);
-    if (!out) return;
+    if (!out)
+        return;
     std::fwrite(text.data(), 1, text.size(), out);
     std::fputc('\n', out);
     std::fflush(out);
@@ -70,7 +75,8 @@ void SetDebugTraceSink(DebugTraceSink sink) {
 void SetDebugTraceTarget(const std::string& target) {
     TraceState& s = State();
     std::lock_guard lock(s.mutex);
-    if (s.file && s.file != stderr) std::fclose(s.file);
+    if (s.file && s.file != stderr)
+        std::fclose(s.file);
     s.file = nullptr;
     s.fileFailed = false;
     s.target = target;

@@ -15,9 +15,12 @@ enum class Lock { Command, Light };
 
 // The common result rule over one reply.
 int ResultOf(int transact, const uint8_t* reply) {
-    if (transact != kResultOk) return transact;
-    if (reply[kFrameStatusByte] == kReplyStatusRefused) return kResultDeviceRefused;
-    if (reply[kFrameStatusByte] == kReplyStatusBusy) return kResultDeviceBusy;
+    if (transact != kResultOk)
+        return transact;
+    if (reply[kFrameStatusByte] == kReplyStatusRefused)
+        return kResultDeviceRefused;
+    if (reply[kFrameStatusByte] == kReplyStatusBusy)
+        return kResultDeviceBusy;
     return kResultOk;
 }
 
@@ -56,10 +59,12 @@ int ChunkedRead(DeviceLink& link, const Chunking& c, uint8_t* destination) {
     BuildFrame(frame, c.command, 0, 0, nullptr, 0);
     for (size_t pos = 0; pos < c.total; pos += c.chunk) {
         const size_t n = std::min(c.chunk, c.total - pos);
-        RefillFrame(frame, static_cast<uint8_t>(n), static_cast<uint16_t>(c.base + pos), nullptr, 0);
+        RefillFrame(frame, static_cast<uint8_t>(n), static_cast<uint16_t>(c.base + pos), nullptr,
+                    0);
         uint8_t reply[kFrameSize] = {};
         const int r = Exchange(link, frame, reply, c.lock);
-        if (r != kResultOk) return r;
+        if (r != kResultOk)
+            return r;
         std::copy_n(reply + kFramePayloadOffset, std::min(n, kFrameMaxPayload), destination + pos);
     }
     return kResultOk;
@@ -67,8 +72,7 @@ int ChunkedRead(DeviceLink& link, const Chunking& c, uint8_t* destination) {
 
 // A chunked write; with `skipWhileBusy` (the light stream) a chunk is dropped
 // while another transaction holds the link.
-int ChunkedWrite(DeviceLink& link, const Chunking& c, const uint8_t* source,
-                 bool stream = false) {
+int ChunkedWrite(DeviceLink& link, const Chunking& c, const uint8_t* source, bool stream = false) {
     CommandFrame frame{};
     BuildFrame(frame, c.command, 0, 0, nullptr, 0);
     for (size_t pos = 0; pos < c.total; pos += c.chunk) {
@@ -77,17 +81,21 @@ int ChunkedWrite(DeviceLink& link, const Chunking& c, const uint8_t* source,
             DebugTrace("放弃灯光数据");
             continue;
         }
-        RefillFrame(frame, static_cast<uint8_t>(n), static_cast<uint16_t>(c.base + pos), source + pos, n);
+        RefillFrame(frame, static_cast<uint8_t>(n), static_cast<uint16_t>(c.base + pos),
+                    source + pos, n);
         uint8_t reply[kFrameSize] = {};
         const int r = Exchange(link, frame, reply, c.lock, stream);
-        if (r != kResultOk) return r;
+        if (r != kResultOk)
+            return r;
     }
     return kResultOk;
 }
 
 }  // namespace
 
-int OpenTransfer(DeviceLink& link) { return Simple(link, kCmdOpenTransfer); }
+int OpenTransfer(DeviceLink& link) {
+    return Simple(link, kCmdOpenTransfer);
+}
 
 int CloseTransfer(DeviceLink& link) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -96,8 +104,10 @@ int CloseTransfer(DeviceLink& link) {
 
 int ReadInfoBlock(DeviceLink& link, uint8_t* destination) {
     uint8_t gathered[kInfoBlockSize] = {};
-    const int r = ChunkedRead(link, {kCmdReadInfoBlock, kInfoBlockSize, 0, link.ChunkSize()}, gathered);
-    if (r == kResultOk) std::copy_n(gathered, kInfoBlockSize, destination);
+    const int r =
+        ChunkedRead(link, {kCmdReadInfoBlock, kInfoBlockSize, 0, link.ChunkSize()}, gathered);
+    if (r == kResultOk)
+        std::copy_n(gathered, kInfoBlockSize, destination);
     return r;
 }
 
@@ -117,11 +127,13 @@ int WriteSettings(DeviceLink& link, const uint8_t* source, size_t total, uint16_
 }
 
 int ReadKeyTable(DeviceLink& link, uint8_t* destination) {
-    return ChunkedRead(link, {kCmdReadKeyTable, link.TableLength(), 0, link.ChunkSize()}, destination);
+    return ChunkedRead(link, {kCmdReadKeyTable, link.TableLength(), 0, link.ChunkSize()},
+                       destination);
 }
 
 int WriteKeyTable(DeviceLink& link, const uint8_t* source, int block) {
-    if (block != 0) return kResultBadBlock;
+    if (block != 0)
+        return kResultBadBlock;
     return ChunkedWrite(link, {kCmdWriteKeyTable, link.TableLength(), 0, link.ChunkSize()}, source);
 }
 
@@ -134,11 +146,13 @@ int ReadLightTable(DeviceLink& link, uint8_t* destination, size_t total, int blo
 int WriteLightTable(DeviceLink& link, const uint8_t* source, size_t total, int block,
                     size_t blockSize) {
     const auto base = static_cast<uint32_t>(block * blockSize);
-    return ChunkedWrite(link, {kCmdWriteLightTable, total, base, link.ChunkSize(), Lock::Light}, source);
+    return ChunkedWrite(link, {kCmdWriteLightTable, total, base, link.ChunkSize(), Lock::Light},
+                        source);
 }
 
 int StreamLight(DeviceLink& link, const uint8_t* source, size_t total) {
-    return ChunkedWrite(link, {kCmdStreamLight, total, 0, link.ChunkSize(), Lock::Light}, source, true);
+    return ChunkedWrite(link, {kCmdStreamLight, total, 0, link.ChunkSize(), Lock::Light}, source,
+                        true);
 }
 
 int WriteMacroData(DeviceLink& link, const uint8_t* source, size_t total) {
@@ -154,18 +168,24 @@ int ReadStatus(DeviceLink& link, uint8_t* destination, uint8_t count, uint16_t o
     BuildFrame(frame, kCmdReadStatus, count, offset, nullptr, 0);
     uint8_t reply[kFrameSize] = {};
     const int r = Exchange(link, frame, reply, Lock::Command);
-    if (r == kResultOk) std::copy_n(reply + kFramePayloadOffset, std::min<size_t>(count, kFrameMaxPayload), destination);
+    if (r == kResultOk)
+        std::copy_n(reply + kFramePayloadOffset, std::min<size_t>(count, kFrameMaxPayload),
+                    destination);
     return r;
 }
 
 int ReadLedMap(DeviceLink& link, uint8_t* destination) {
-    return ChunkedRead(link, {kCmdReadLedMap, link.TableLength() / 3u, 0, link.ChunkSize()}, destination);
+    return ChunkedRead(link, {kCmdReadLedMap, link.TableLength() / 3u, 0, link.ChunkSize()},
+                       destination);
 }
 
-int EnterLightControl(DeviceLink& link) { return Simple(link, kCmdEnterLightControl); }
+int EnterLightControl(DeviceLink& link) {
+    return Simple(link, kCmdEnterLightControl);
+}
 
 bool QueryWireless(DeviceLink& link) {
-    if (!link.ViaReceiver()) return true;
+    if (!link.ViaReceiver())
+        return true;
     CommandFrame frame{};
     BuildFrame(frame, kCmdQueryWireless, 0, 0, nullptr, 0);
     uint8_t reply[kFrameSize] = {};
@@ -173,5 +193,6 @@ bool QueryWireless(DeviceLink& link) {
     size_t got = 0;
     const int r = link.Transact(frame.data(), frame.size(), reply, kFrameSize, &got);
     return r == kResultOk && reply[kFramePayloadOffset] == 0xFF &&
-           reply[kFrameStatusByte] != kReplyStatusRefused && reply[kFrameStatusByte] != kReplyStatusBusy;
+           reply[kFrameStatusByte] != kReplyStatusRefused &&
+           reply[kFrameStatusByte] != kReplyStatusBusy;
 }

@@ -10,8 +10,9 @@ struct DeviceIdentity {
     uint16_t productId = 0;
     uint16_t interfaceNumber = 0;
     uint16_t collectionNumber = 0;
-    uint16_t deviceType = 0;  // 1 keyboard, 9 keyboard by receiver, 2 mouse, 6 mouse by receiver, 3 pad, 7 headset
-    uint16_t role = 0;        // 0 command interface, 255 companion interface
+    uint16_t deviceType =
+        0;  // 1 keyboard, 9 keyboard by receiver, 2 mouse, 6 mouse by receiver, 3 pad, 7 headset
+    uint16_t role = 0;  // 0 command interface, 255 companion interface
     uint16_t inUse = 0;
     uint16_t usagePage = 0;
     uint16_t usage = 0;

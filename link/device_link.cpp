@@ -18,19 +18,21 @@ void CopyFrame(const uint8_t* frame, size_t frameLength, uint8_t* out64) {
 
 // Marks the link busy for the life of one transaction.
 class BusyScope {
-public:
+  public:
     explicit BusyScope(std::atomic<bool>& busy) : busy_(busy) { busy_ = true; }
     ~BusyScope() { busy_ = false; }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
 
-private:
+  private:
     std::atomic<bool>& busy_;
 };
 
 }  // namespace
 
-DeviceLink::~DeviceLink() { Close(); }
+DeviceLink::~DeviceLink() {
+    Close();
+}
 
 void DeviceLink::Close() {
     opened_ = false;
@@ -40,7 +42,8 @@ void DeviceLink::Close() {
 
 bool DeviceLink::SetTableLength(unsigned length) {
     const auto value = static_cast<uint16_t>(length);
-    if (value > kMaxTableLength) return false;
+    if (value > kMaxTableLength)
+        return false;
     tableLength_ = value;
     return true;
 }
@@ -63,17 +66,20 @@ void DeviceLink::TraceFrame(const char* title, const uint8_t* frame64) {
 
 int DeviceLink::Transact(const uint8_t* frame, size_t frameLength, uint8_t* reply,
                          size_t replyLength, size_t* bytesRead) {
-    if (paused_) return kResultOk;
+    if (paused_)
+        return kResultOk;
     BusyScope busy(busy_);
     size_t ignored = 0;
     size_t& got = bytesRead ? *bytesRead : ignored;
     got = 0;
-    if (!opened_) return kResultNoReply;
+    if (!opened_)
+        return kResultNoReply;
 
     uint8_t sent[kFrameSize];
     CopyFrame(frame, frameLength, sent);
     const bool tracing = DebugTraceEnabled();
-    if (tracing) TraceFrame("命令", sent);
+    if (tracing)
+        TraceFrame("命令", sent);
 
     int result = kResultNoReply;
     for (int attempt = 0;;) {
@@ -82,20 +88,23 @@ int DeviceLink::Transact(const uint8_t* frame, size_t frameLength, uint8_t* repl
         {
             std::lock_guard io(ioLock_);
             size_t written = 0;
-            if (!Current().Write(sent, kFrameSize, &written, timeout)) return kResultWriteFailed;
+            if (!Current().Write(sent, kFrameSize, &written, timeout))
+                return kResultWriteFailed;
         }
         std::lock_guard io(ioLock_);
         std::this_thread::sleep_for(std::chrono::milliseconds(timeouts_.pauseBeforeReadMs));
         result = Current().Read(reply, replyLength, &got, timeout);
         const bool echoed = result == 1 && replyLength > kFrameCommandByte &&
                             reply[kFrameCommandByte] == sent[kFrameCommandByte];
-        if (echoed) break;
+        if (echoed)
+            break;
         if (receiver && result == 1 && replyLength > kFrameCommandByte &&
             reply[kFrameCommandByte] == kReplyReceiverUnreachable) {
             result = kResultReceiverRefused;
             break;
         }
-        if (++attempt >= 2) break;  // a second mismatch hands the last reply on as it is
+        if (++attempt >= 2)
+            break;  // a second mismatch hands the last reply on as it is
     }
     if (tracing) {
         uint8_t shown[kFrameSize] = {};
@@ -111,7 +120,8 @@ int DeviceLink::TransactQuiet(const uint8_t* frame, size_t frameLength, uint8_t*
     size_t ignored = 0;
     size_t& got = bytesRead ? *bytesRead : ignored;
     got = 0;
-    if (!opened_) return kResultNoReply;
+    if (!opened_)
+        return kResultNoReply;
 
     uint8_t sent[kFrameSize];
     CopyFrame(frame, frameLength, sent);
@@ -120,14 +130,17 @@ int DeviceLink::TransactQuiet(const uint8_t* frame, size_t frameLength, uint8_t*
     {
         std::lock_guard io(ioLock_);
         size_t written = 0;
-        if (!Current().Write(sent, kFrameSize, &written, timeout)) return kResultWriteFailed;
+        if (!Current().Write(sent, kFrameSize, &written, timeout))
+            return kResultWriteFailed;
     }
     std::lock_guard io(ioLock_);
     int result = kResultNoReply;
     for (int reads = 0; reads < 2; ++reads) {
         result = Current().Read(reply, replyLength, &got, timeout);
-        if (result != 1 || replyLength <= kFrameCommandByte) continue;
-        if (reply[kFrameCommandByte] == sent[kFrameCommandByte]) break;
+        if (result != 1 || replyLength <= kFrameCommandByte)
+            continue;
+        if (reply[kFrameCommandByte] == sent[kFrameCommandByte])
+            break;
         if (receiver && reply[kFrameCommandByte] == kReplyReceiverUnreachable)
             return kResultReceiverRefused;
     }

@@ -29,7 +29,7 @@ inline constexpr int kConnectionCable = 1;
 inline constexpr int kConnectionReceiver = 2;
 
 class DeviceLink {
-public:
+  public:
     DeviceLink() = default;
     ~DeviceLink();
     DeviceLink(const DeviceLink&) = delete;
@@ -42,8 +42,8 @@ public:
                  size_t* bytesRead);
     // The light stream's transaction: no trace, no pause before the read, no paused
     // check, one write, at most two reads, short receiver timeout.
-    int TransactQuiet(const uint8_t* frame, size_t frameLength, uint8_t* reply,
-                      size_t replyLength, size_t* bytesRead);
+    int TransactQuiet(const uint8_t* frame, size_t frameLength, uint8_t* reply, size_t replyLength,
+                      size_t* bytesRead);
 
     bool SetTableLength(unsigned length);
     uint16_t TableLength() const { return tableLength_; }
@@ -74,7 +74,7 @@ public:
     void SetTimeouts(const LinkTimeouts& timeouts) { timeouts_ = timeouts; }
     const LinkTimeouts& Timeouts() const { return timeouts_; }
 
-private:
+  private:
     HidInterface& Current() { return viaReceiver_ ? receiver_ : wired_; }
     static void TraceFrame(const char* title, const uint8_t* frame64);
 

@@ -16,15 +16,16 @@
 #include "link/hotplug_monitor.h"
 
 class DiscoverySink {
-public:
+  public:
     virtual ~DiscoverySink() = default;
     virtual void InterfaceArrived(int index) = 0;  // an entry was claimed
-    virtual void InterfaceRemoved(int index) = 0;  // an entry's interface is gone; the entry is free
-    virtual void FirstPassDone() = 0;              // once, after the first complete pass
+    virtual void InterfaceRemoved(
+        int index) = 0;                // an entry's interface is gone; the entry is free
+    virtual void FirstPassDone() = 0;  // once, after the first complete pass
 };
 
 class Discovery {
-public:
+  public:
     explicit Discovery(DiscoverySink& sink);
     ~Discovery();
     Discovery(const Discovery&) = delete;
@@ -49,7 +50,7 @@ public:
     // not be opened is tried again.
     void SetPollIntervalMs(int ms) { pollMs_ = ms; }
 
-private:
+  private:
     void ThreadMain();
     bool AnyEntryFree() const;
     bool ClaimNewInterfaces();

@@ -10,8 +10,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 int RemainingMs(Clock::time_point deadline) {
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left <= 0 ? 0 : static_cast<int>(left);
 }
 
@@ -44,12 +43,15 @@ std::vector<HidDataEntry> BuildEntries(const HidTopCollection& collection, HidRe
 
 }  // namespace
 
-HidInterface::~HidInterface() { Close(); }
+HidInterface::~HidInterface() {
+    Close();
+}
 
 bool HidInterface::Enumerate() {
     FreePaths();
     std::vector<HidNodeInfo> nodes;
-    if (!ListHidNodes(nodes)) return false;
+    if (!ListHidNodes(nodes))
+        return false;
     for (const HidNodeInfo& info : nodes) {
         HidReportDescriptor descriptor;
         if (ParseReportDescriptor(info.reportDescriptor.data(), info.reportDescriptor.size(),
@@ -68,7 +70,8 @@ bool HidInterface::Enumerate() {
 }
 
 const char* HidInterface::NextPath() {
-    if (!pathsListed_ || cursor_ >= paths_.size()) return nullptr;
+    if (!pathsListed_ || cursor_ >= paths_.size())
+        return nullptr;
     return paths_[cursor_++].c_str();
 }
 
@@ -78,8 +81,8 @@ void HidInterface::FreePaths() {
     pathsListed_ = false;
 }
 
-bool HidInterface::Open(const std::string& path, bool readAccess, bool writeAccess,
-                        bool overlapped, bool exclusive) {
+bool HidInterface::Open(const std::string& path, bool readAccess, bool writeAccess, bool overlapped,
+                        bool exclusive) {
     readAccess_ = readAccess;
     writeAccess_ = writeAccess;
     overlapped_ = overlapped;
@@ -87,10 +90,12 @@ bool HidInterface::Open(const std::string& path, bool readAccess, bool writeAcce
     Close();
     FreeInterfaceInformation();
     path_ = path;
-    if (path.size() + 1 > kHidMaxPathChars) return false;
+    if (path.size() + 1 > kHidMaxPathChars)
+        return false;
     std::shared_ptr<HidNode> node =
         OpenHidNode(std::string(HidPathNode(path)), readAccess, writeAccess);
-    if (!node) return false;
+    if (!node)
+        return false;
     if (!ReadInterfaceInformation(*node)) {
         node->Cancel();
         FreeInterfaceInformation();
@@ -110,10 +115,13 @@ void HidInterface::Close() {
     // Wakes a read or write waiting in another thread; that thread still owns the
     // node until it returns, so the file is closed only after it has left it. The
     // report layout stays readable until the next Open for the same reason.
-    if (node) node->Cancel();
+    if (node)
+        node->Cancel();
 }
 
-bool HidInterface::IsOpen() const { return CurrentNode() != nullptr; }
+bool HidInterface::IsOpen() const {
+    return CurrentNode() != nullptr;
+}
 
 bool HidInterface::Present() const {
     std::shared_ptr<HidNode> node = CurrentNode();
@@ -128,7 +136,8 @@ std::shared_ptr<HidNode> HidInterface::CurrentNode() const {
 int HidInterface::Read(uint8_t* buffer, size_t length, size_t* bytesOut, int timeoutMs) {
     *bytesOut = 0;
     std::shared_ptr<HidNode> node = CurrentNode();
-    if (!node || length == 0) return 0;
+    if (!node || length == 0)
+        return 0;
     const bool ids = collection_.usesReportIds;
     uint8_t* target = ids ? buffer : buffer + 1;
     const size_t room = ids ? length : length - 1;
@@ -136,9 +145,12 @@ int HidInterface::Read(uint8_t* buffer, size_t length, size_t* bytesOut, int tim
     for (;;) {
         size_t got = 0;
         const int wait = timeoutMs < 0 ? -1 : RemainingMs(deadline);
-        if (!node->Read(target, room, &got, wait)) return 0;
-        if (ids && !collection_.OwnsReportId(buffer[0])) continue;  // another collection's report
-        if (!ids) buffer[0] = 0;
+        if (!node->Read(target, room, &got, wait))
+            return 0;
+        if (ids && !collection_.OwnsReportId(buffer[0]))
+            continue;  // another collection's report
+        if (!ids)
+            buffer[0] = 0;
         *bytesOut = ids ? got : got + 1;
         return 1;
     }
@@ -147,15 +159,18 @@ int HidInterface::Read(uint8_t* buffer, size_t length, size_t* bytesOut, int tim
 int HidInterface::Write(const uint8_t* buffer, size_t length, size_t* bytesOut, int timeoutMs) {
     *bytesOut = 0;
     std::shared_ptr<HidNode> node = CurrentNode();
-    if (!node) return 0;
+    if (!node)
+        return 0;
     return node->Write(buffer, length, bytesOut, timeoutMs) ? 1 : 0;
 }
 
 bool HidInterface::UnpackInputReport(const uint8_t* report, size_t length) {
-    if (length == 0) return false;
+    if (length == 0)
+        return false;
     const auto reportLength = static_cast<uint32_t>(length);
     for (HidDataEntry& e : parts_[static_cast<int>(HidReportType::Input)].entries) {
-        if (e.reportId != report[0]) continue;
+        if (e.reportId != report[0])
+            continue;
         if (e.isButton) {
             uint32_t count = e.maxUsageListLength;
             e.status = HidGetUsages(collection_, HidReportType::Input, e.usagePage, 0,
@@ -163,13 +178,16 @@ bool HidInterface::UnpackInputReport(const uint8_t* report, size_t length) {
             size_t kept = 0;
             for (uint32_t i = 0; i < count && i < e.usages.size(); ++i) {
                 const uint16_t u = e.usages[i];
-                if (u >= e.usageMin && u <= e.usageMax) e.usages[kept++] = u;
+                if (u >= e.usageMin && u <= e.usageMax)
+                    e.usages[kept++] = u;
             }
-            if (kept < e.usages.size()) e.usages[kept] = 0;
+            if (kept < e.usages.size())
+                e.usages[kept] = 0;
         } else {
             e.status = HidGetUsageValue(collection_, HidReportType::Input, e.usagePage, 0, e.usage,
                                         &e.rawValue, report, reportLength);
-            if (e.status != HIDP_STATUS_SUCCESS) return false;
+            if (e.status != HIDP_STATUS_SUCCESS)
+                return false;
             e.status = HidGetScaledUsageValue(collection_, HidReportType::Input, e.usagePage, 0,
                                               e.usage, &e.scaledValue, report, reportLength);
         }
@@ -181,10 +199,12 @@ bool HidInterface::UnpackInputReport(const uint8_t* report, size_t length) {
 bool HidInterface::ReadInterfaceInformation(const HidNode& node) {
     const std::vector<uint8_t>& bytes = node.ReportDescriptor();
     HidReportDescriptor descriptor;
-    if (ParseReportDescriptor(bytes.data(), bytes.size(), descriptor) != kHidParseOk) return false;
+    if (ParseReportDescriptor(bytes.data(), bytes.size(), descriptor) != kHidParseOk)
+        return false;
     const uint16_t col = HidPathNumber(path_, "&col");
     const size_t index = col == 0 ? 0 : col - 1u;
-    if (index >= descriptor.collections.size()) return false;
+    if (index >= descriptor.collections.size())
+        return false;
     collection_ = std::move(descriptor.collections[index]);
     vendorId_ = node.VendorId();
     productId_ = node.ProductId();
@@ -204,7 +224,8 @@ bool HidInterface::ReadInterfaceInformation(const HidNode& node) {
 
 void HidInterface::FreeInterfaceInformation() {
     collection_ = HidTopCollection{};
-    for (HidReportPart& part : parts_) part = HidReportPart{};
+    for (HidReportPart& part : parts_)
+        part = HidReportPart{};
     vendorId_ = productId_ = versionNumber_ = 0;
     interfaceNumber_ = collectionNumber_ = 0;
 }

@@ -47,7 +47,7 @@ struct HidReportPart {
 };
 
 class HidInterface {
-public:
+  public:
     HidInterface() = default;
     ~HidInterface();
     HidInterface(const HidInterface&) = delete;
@@ -86,20 +86,20 @@ public:
     uint16_t FeatureReportByteLength() const { return LengthOf(HidReportType::Feature); }
     uint16_t InterfaceNumber() const { return interfaceNumber_; }
     uint16_t CollectionNumber() const { return collectionNumber_; }
-    const std::vector<uint8_t>& InputReportBuffer() const { return Part(HidReportType::Input).buffer; }
+    const std::vector<uint8_t>& InputReportBuffer() const {
+        return Part(HidReportType::Input).buffer;
+    }
     const std::vector<HidDataEntry>& InputDataEntries() const {
         return Part(HidReportType::Input).entries;
     }
-    const HidReportPart& Part(HidReportType type) const {
-        return parts_[static_cast<int>(type)];
-    }
+    const HidReportPart& Part(HidReportType type) const { return parts_[static_cast<int>(type)]; }
     // The node still sees its device (false after an unplug was noticed).
     bool Present() const;
 
     bool ReadAccess() const { return readAccess_; }
     bool WriteAccess() const { return writeAccess_; }
 
-private:
+  private:
     uint16_t LengthOf(HidReportType type) const {
         return collection_.reportByteLength[static_cast<int>(type)];
     }

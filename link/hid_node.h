@@ -12,7 +12,7 @@
 
 // One present node as enumeration sees it.
 struct HidNodeInfo {
-    std::string node;               // "/dev/hidraw3" or "virtual:7": opens the node again
+    std::string node;  // "/dev/hidraw3" or "virtual:7": opens the node again
     uint16_t vendorId = 0;
     uint16_t productId = 0;
     uint16_t interfaceNumber = 0;
@@ -30,7 +30,7 @@ struct HidNodeInfo {
 // only when the last owner drops it, so a thread inside Read or Write keeps
 // the handle alive.
 class HidNode {
-public:
+  public:
     virtual ~HidNode() = default;
     virtual bool Read(uint8_t* buffer, size_t length, size_t* bytesRead, int timeoutMs) = 0;
     virtual bool Write(const uint8_t* buffer, size_t length, size_t* bytesWritten,

@@ -35,7 +35,8 @@ uint16_t HidPathNumber(std::string_view path, std::string_view key) {
                std::tolower(static_cast<unsigned char>(b));
     };
     auto it = std::search(path.begin(), path.end(), key.begin(), key.end(), lowerEq);
-    if (it == path.end()) return 0;
+    if (it == path.end())
+        return 0;
     unsigned value = 0;
     for (it += static_cast<std::ptrdiff_t>(key.size()); it != path.end(); ++it) {
         const int c = std::tolower(static_cast<unsigned char>(*it));

@@ -17,5 +17,4 @@ bool ListHidrawNodes(std::vector<HidNodeInfo>& nodes);
 // The node exists and belongs to the HID device `instance` (any, when empty).
 bool HidrawNodePresent(const std::string& node, const std::string& instance);
 
-std::shared_ptr<HidNode> OpenHidrawNode(const std::string& node, bool readAccess,
-                                        bool writeAccess);
+std::shared_ptr<HidNode> OpenHidrawNode(const std::string& node, bool readAccess, bool writeAccess);

@@ -7,7 +7,7 @@
 #include <atomic>
 
 class HotplugMonitor {
-public:
+  public:
     HotplugMonitor();
     ~HotplugMonitor();
     HotplugMonitor(const HotplugMonitor&) = delete;
@@ -23,7 +23,7 @@ public:
     // Ends a Wait in another thread (also one that starts later).
     void Wake();
 
-private:
+  private:
     void DrainUdev();
     void OnVirtualEvent();
 

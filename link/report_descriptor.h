@@ -19,23 +19,25 @@ inline constexpr int kHidReportTypeCount = 3;
 
 // Parser results.
 inline constexpr int kHidParseOk = 0;
-inline constexpr int kHidParseEmpty = -1;             // no bytes, or no top-level collection
-inline constexpr int kHidParseTruncated = -2;         // an item runs past the end
-inline constexpr int kHidParseTooLarge = -3;          // descriptor, report, count or usage limit exceeded
-inline constexpr int kHidParseBadNesting = -4;        // end collection without collection, pop without push, stack too deep
-inline constexpr int kHidParseBadItem = -5;           // invalid value (report id 0, size 0 with a count, min > max, ...)
-inline constexpr int kHidParseUnbalanced = -6;        // collections still open at the end
+inline constexpr int kHidParseEmpty = -1;      // no bytes, or no top-level collection
+inline constexpr int kHidParseTruncated = -2;  // an item runs past the end
+inline constexpr int kHidParseTooLarge = -3;   // descriptor, report, count or usage limit exceeded
+inline constexpr int kHidParseBadNesting =
+    -4;  // end collection without collection, pop without push, stack too deep
+inline constexpr int kHidParseBadItem =
+    -5;  // invalid value (report id 0, size 0 with a count, min > max, ...)
+inline constexpr int kHidParseUnbalanced = -6;  // collections still open at the end
 
 // Limits (aligned with what the Linux HID core accepts).
 inline constexpr size_t kHidMaxDescriptorSize = 4096;
 inline constexpr size_t kHidMaxGlobalStack = 16;
 inline constexpr size_t kHidMaxCollectionDepth = 32;
-inline constexpr size_t kHidMaxCollections = 256;      // all collections, nested ones included
-inline constexpr size_t kHidMaxFields = 256;           // main items per top-level collection and report type
+inline constexpr size_t kHidMaxCollections = 256;  // all collections, nested ones included
+inline constexpr size_t kHidMaxFields = 256;  // main items per top-level collection and report type
 inline constexpr size_t kHidMaxUsagesPerField = 0x10000;  // usages after expanding ranges
 inline constexpr size_t kHidMaxUsagesTotal = 0x20000;     // all usage items of a descriptor
 inline constexpr uint32_t kHidMaxReportBits = 4096 * 8;
-inline constexpr uint32_t kHidMaxReportSize = 256;     // bits of one field element
+inline constexpr uint32_t kHidMaxReportSize = 256;  // bits of one field element
 
 // HidP status values (the Windows numbers, so traces read the same).
 inline constexpr uint32_t HIDP_STATUS_SUCCESS = 0x00110000;
@@ -56,12 +58,12 @@ inline constexpr uint32_t kHidMainNullState = 0x40;
 // One main item (Input, Output or Feature) of a top-level collection.
 struct HidField {
     HidReportType type = HidReportType::Input;
-    uint8_t reportId = 0;        // 0 when the descriptor uses no report ids
-    uint32_t bitOffset = 0;      // first bit of the field, counted after the report id byte
-    uint32_t reportSize = 0;     // bits per element
-    uint32_t reportCount = 0;    // elements
-    uint32_t flags = 0;          // main item data bits
-    uint16_t usagePage = 0;      // page of the first usage
+    uint8_t reportId = 0;      // 0 when the descriptor uses no report ids
+    uint32_t bitOffset = 0;    // first bit of the field, counted after the report id byte
+    uint32_t reportSize = 0;   // bits per element
+    uint32_t reportCount = 0;  // elements
+    uint32_t flags = 0;        // main item data bits
+    uint16_t usagePage = 0;    // page of the first usage
     // Usages assigned to the elements, expanded: element i takes usages[min(i, size-1)]
     // for variable items; for array items the list maps logical values to usages
     // (logicalMin -> usages[0], ...). Each value is (page << 16) | id.
@@ -72,7 +74,8 @@ struct HidField {
     int32_t physicalMax = 0;
     int32_t unitExponent = 0;
     uint32_t unit = 0;
-    uint16_t linkCollection = 0; // index among the collections of its top-level collection; 0 is the top-level one
+    uint16_t linkCollection =
+        0;  // index among the collections of its top-level collection; 0 is the top-level one
 
     bool IsConstant() const { return (flags & kHidMainConstant) != 0; }
     bool IsArray() const { return (flags & kHidMainVariable) == 0; }
@@ -86,9 +89,9 @@ struct HidButtonCaps {
     uint8_t reportId = 0;
     uint16_t linkCollection = 0;
     bool isRange = false;
-    uint16_t usageMin = 0;   // equal to usageMax for a single usage
+    uint16_t usageMin = 0;  // equal to usageMax for a single usage
     uint16_t usageMax = 0;
-    uint32_t fieldIndex = 0; // into HidTopCollection::fields
+    uint32_t fieldIndex = 0;  // into HidTopCollection::fields
 };
 
 // Value capability: one per value field and usage (or usage range).

@@ -55,12 +55,16 @@ std::vector<DeviceIdentity> MakeInterfaceList() {
 }
 
 int CableTypeOf(int deviceType) {
-    if (deviceType == 2 || deviceType == 6) return 2;
-    if (deviceType == 1 || deviceType == 9) return 1;
+    if (deviceType == 2 || deviceType == 6)
+        return 2;
+    if (deviceType == 1 || deviceType == 9)
+        return 1;
     return deviceType;
 }
 
-bool IsReceiverType(int deviceType) { return deviceType == 6 || deviceType == 9; }
+bool IsReceiverType(int deviceType) {
+    return deviceType == 6 || deviceType == 9;
+}
 
 int FindDeviceTypeRow(uint16_t vendorId, uint16_t productId, int cableType) {
     for (size_t i = 0; i < kDeviceTypeTable.size(); ++i) {

@@ -34,13 +34,15 @@ struct VirtualHidBus::Interface {
 namespace {
 
 class VirtualHandle final : public HidNode {
-public:
-    VirtualHandle(std::shared_ptr<VirtualHidBus::Interface> iface, bool readAccess, bool writeAccess)
+  public:
+    VirtualHandle(std::shared_ptr<VirtualHidBus::Interface> iface, bool readAccess,
+                  bool writeAccess)
         : iface_(std::move(iface)), readAccess_(readAccess), writeAccess_(writeAccess) {}
 
     bool Read(uint8_t* buffer, size_t length, size_t* bytesRead, int timeoutMs) override {
         *bytesRead = 0;
-        if (!readAccess_) return false;
+        if (!readAccess_)
+            return false;
         std::unique_lock lock(mutex_);
         auto ready = [this] { return cancelled_ || removed_ || !queue_.empty(); };
         if (timeoutMs < 0) {
@@ -48,7 +50,8 @@ public:
         } else if (!cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready)) {
             return false;
         }
-        if (cancelled_ || removed_) return false;
+        if (cancelled_ || removed_)
+            return false;
         const std::vector<uint8_t>& report = queue_.front();
         const size_t n = std::min(length, report.size());
         std::copy_n(report.begin(), n, buffer);
@@ -59,12 +62,15 @@ public:
 
     bool Write(const uint8_t* buffer, size_t length, size_t* bytesWritten, int timeoutMs) override {
         *bytesWritten = 0;
-        if (!writeAccess_ || length < kVirtualMinWrite || length > kVirtualMaxReport) return false;
-        if (Stopped()) return false;
+        if (!writeAccess_ || length < kVirtualMinWrite || length > kVirtualMaxReport)
+            return false;
+        if (Stopped())
+            return false;
         VirtualWriteResult result = VirtualWriteResult::Accepted;
         if (iface_->responder) {
             std::lock_guard serial(iface_->responderMutex);
-            if (Stopped()) return false;
+            if (Stopped())
+                return false;
             result = iface_->responder->OnOutputReport(iface_->id, buffer, length);
         }
         if (result == VirtualWriteResult::Stalled) {
@@ -77,7 +83,8 @@ public:
             }
             return false;
         }
-        if (result == VirtualWriteResult::Failed) return false;
+        if (result == VirtualWriteResult::Failed)
+            return false;
         *bytesWritten = length;
         return true;
     }
@@ -103,7 +110,8 @@ public:
 
     void Push(const uint8_t* report, size_t length) {
         std::lock_guard lock(mutex_);
-        if (removed_ || queue_.size() >= kVirtualQueueLimit) return;  // full: the newest is lost
+        if (removed_ || queue_.size() >= kVirtualQueueLimit)
+            return;  // full: the newest is lost
         queue_.emplace_back(report, report + length);
         cv_.notify_all();
     }
@@ -114,7 +122,7 @@ public:
         cv_.notify_all();
     }
 
-private:
+  private:
     bool Stopped() const {
         std::lock_guard lock(mutex_);
         return cancelled_ || removed_;
@@ -134,19 +142,22 @@ void LearnInputReports(VirtualHidBus::Interface& iface) {
     iface.inputLength.fill(-1);
     const std::vector<uint8_t>& bytes = iface.setup.reportDescriptor;
     HidReportDescriptor descriptor;
-    if (ParseReportDescriptor(bytes.data(), bytes.size(), descriptor) != kHidParseOk) return;
+    if (ParseReportDescriptor(bytes.data(), bytes.size(), descriptor) != kHidParseOk)
+        return;
     std::array<uint64_t, 256> bits{};
     std::array<bool, 256> declared{};
     for (const HidTopCollection& c : descriptor.collections) {
         for (const HidField& f : c.fields) {
-            if (f.type != HidReportType::Input) continue;
+            if (f.type != HidReportType::Input)
+                continue;
             declared[f.reportId] = true;
-            bits[f.reportId] = std::max(bits[f.reportId],
-                                        f.bitOffset + uint64_t{f.reportSize} * f.reportCount);
+            bits[f.reportId] =
+                std::max(bits[f.reportId], f.bitOffset + uint64_t{f.reportSize} * f.reportCount);
         }
     }
     for (size_t id = 0; id < bits.size(); ++id)
-        if (declared[id]) iface.inputLength[id] = static_cast<int32_t>((bits[id] + 7) / 8);
+        if (declared[id])
+            iface.inputLength[id] = static_cast<int32_t>((bits[id] + 7) / 8);
     iface.numbered = descriptor.usesReportIds;
     iface.checked = true;
 }
@@ -155,7 +166,8 @@ void LearnInputReports(VirtualHidBus::Interface& iface) {
 // and it carries at least that report's bytes.
 bool HidrawWouldDeliver(const VirtualHidBus::Interface& iface, const uint8_t* report,
                         size_t length) {
-    if (!iface.checked) return true;
+    if (!iface.checked)
+        return true;
     const uint8_t id = iface.numbered ? report[0] : 0;
     const int32_t needed = iface.inputLength[id];
     const size_t payload = iface.numbered ? length - 1 : length;
@@ -164,7 +176,8 @@ bool HidrawWouldDeliver(const VirtualHidBus::Interface& iface, const uint8_t* re
 
 uint32_t ParseVirtualNode(const std::string& node) {
     const std::string prefix = kVirtualNodePrefix;
-    if (node.compare(0, prefix.size(), prefix) != 0) return 0;
+    if (node.compare(0, prefix.size(), prefix) != 0)
+        return 0;
     const std::string digits = node.substr(prefix.size());
     if (digits.empty() || digits.size() > 9 ||
         !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -204,7 +217,8 @@ bool VirtualHidBus::Remove(uint32_t interfaceId) {
         std::lock_guard lock(mutex_);
         auto it = std::find_if(interfaces_.begin(), interfaces_.end(),
                                [&](const auto& i) { return i->id == interfaceId; });
-        if (it == interfaces_.end()) return false;
+        if (it == interfaces_.end())
+            return false;
         iface = *it;
         interfaces_.erase(it);
     }
@@ -212,7 +226,8 @@ bool VirtualHidBus::Remove(uint32_t interfaceId) {
         std::lock_guard lock(iface->mutex);
         iface->removed = true;
         for (auto& weak : iface->handles)
-            if (auto handle = weak.lock()) handle->MarkRemoved();
+            if (auto handle = weak.lock())
+                handle->MarkRemoved();
         iface->handles.clear();
     }
     Notify({VirtualHidEvent::Kind::Removed, interfaceId, NodeName(interfaceId)});
@@ -220,23 +235,29 @@ bool VirtualHidBus::Remove(uint32_t interfaceId) {
 }
 
 bool VirtualHidBus::SendInput(uint32_t interfaceId, const uint8_t* report, size_t length) {
-    if (length == 0 || length > kVirtualMaxReport) return false;
+    if (length == 0 || length > kVirtualMaxReport)
+        return false;
     std::shared_ptr<Interface> iface = Find(interfaceId);
-    if (!iface) return false;
+    if (!iface)
+        return false;
     std::lock_guard lock(iface->mutex);
-    if (iface->removed) return false;
-    if (!HidrawWouldDeliver(*iface, report, length)) return true;  // the host ignores it
+    if (iface->removed)
+        return false;
+    if (!HidrawWouldDeliver(*iface, report, length))
+        return true;  // the host ignores it
     std::erase_if(iface->handles, [](const auto& weak) { return weak.expired(); });
     for (auto& weak : iface->handles) {
         auto handle = weak.lock();
-        if (handle && handle->WantsInput()) handle->Push(report, length);
+        if (handle && handle->WantsInput())
+            handle->Push(report, length);
     }
     return true;
 }
 
 void VirtualHidBus::SetOpenRefused(uint32_t interfaceId, bool refused) {
     std::shared_ptr<Interface> iface = Find(interfaceId);
-    if (!iface) return;
+    if (!iface)
+        return;
     std::lock_guard lock(iface->mutex);
     iface->openRefused = refused;
 }
@@ -248,7 +269,8 @@ bool VirtualHidBus::Contains(const std::string& node) const {
 
 size_t VirtualHidBus::OpenHandleCount(uint32_t interfaceId) const {
     std::shared_ptr<Interface> iface = Find(interfaceId);
-    if (!iface) return 0;
+    if (!iface)
+        return 0;
     std::lock_guard lock(iface->mutex);
     return static_cast<size_t>(std::count_if(iface->handles.begin(), iface->handles.end(),
                                              [](const auto& weak) { return !weak.expired(); }));
@@ -270,10 +292,12 @@ void VirtualHidBus::List(std::vector<HidNodeInfo>& nodes) const {
 std::shared_ptr<HidNode> VirtualHidBus::Open(const std::string& node, bool readAccess,
                                              bool writeAccess) {
     std::shared_ptr<Interface> iface = Find(ParseVirtualNode(node));
-    if (!iface) return nullptr;
+    if (!iface)
+        return nullptr;
     auto handle = std::make_shared<VirtualHandle>(iface, readAccess, writeAccess);
     std::lock_guard lock(iface->mutex);
-    if (iface->removed || iface->openRefused) return nullptr;
+    if (iface->removed || iface->openRefused)
+        return nullptr;
     iface->handles.push_back(handle);
     return handle;
 }
@@ -292,11 +316,13 @@ void VirtualHidBus::Unsubscribe(int token) {
 std::shared_ptr<VirtualHidBus::Interface> VirtualHidBus::Find(uint32_t interfaceId) const {
     std::lock_guard lock(mutex_);
     for (const auto& iface : interfaces_)
-        if (iface->id == interfaceId) return iface;
+        if (iface->id == interfaceId)
+            return iface;
     return nullptr;
 }
 
 void VirtualHidBus::Notify(const VirtualHidEvent& event) {
     std::lock_guard lock(listenerMutex_);
-    for (const auto& [token, listener] : listeners_) listener(event);
+    for (const auto& [token, listener] : listeners_)
+        listener(event);
 }

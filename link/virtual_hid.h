@@ -47,7 +47,7 @@ enum class VirtualWriteResult {
 // The device side of a virtual interface. OnOutputReport runs on the writing
 // thread, one report at a time per interface; it may call SendInput.
 class VirtualHidResponder {
-public:
+  public:
     virtual ~VirtualHidResponder() = default;
     virtual VirtualWriteResult OnOutputReport(uint32_t interfaceId, const uint8_t* report,
                                               size_t length) = 0;
@@ -60,7 +60,7 @@ struct VirtualHidEvent {
 };
 
 class VirtualHidBus {
-public:
+  public:
     static VirtualHidBus& Instance();
 
     // Adds an interface; returns its id (never 0). The responder may be null
@@ -90,7 +90,7 @@ public:
 
     struct Interface;  // internal
 
-private:
+  private:
     VirtualHidBus() = default;
     std::shared_ptr<Interface> Find(uint32_t interfaceId) const;
     void Notify(const VirtualHidEvent& event);

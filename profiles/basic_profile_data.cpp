@@ -24,7 +24,8 @@ namespace {
 
 void KeepUnreadableFile(const std::string& path) {
     struct stat st {};
-    if (path.empty() || stat(path.c_str(), &st) != 0) return;  // missing: nothing to keep
+    if (path.empty() || stat(path.c_str(), &st) != 0)
+        return;  // missing: nothing to keep
     const std::string kept = path + "." + CJsonFileUtil::MakeTimeStampName() + ".unreadable";
     if (std::rename(path.c_str(), kept.c_str()) != 0) {
         DebugTrace("cannot keep the unreadable profile " + path + ": " + std::strerror(errno));
@@ -43,7 +44,8 @@ Json::Value CBasicProfiledata::Load(Json::Value& slot, const std::string& path, 
     if (slot.isNull()) {
         // A file that is there but cannot be read (damaged, too large, an I/O
         // error) is kept beside the new one rather than lost.
-        if (work.isNull()) KeepUnreadableFile(path);
+        if (work.isNull())
+            KeepUnreadableFile(path);
         // Create or complete the file from the default file's device object.
         slot = DeviceObjectOf(CJsonFileUtil::ReadJsonFile(m_defaultPath), m_deviceIndex);
         int result = PutDeviceObject(work, m_deviceIndex, slot);

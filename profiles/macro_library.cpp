@@ -17,7 +17,9 @@ CMacroLibrary::CMacroLibrary(std::string folder) : folder_(std::move(folder)) {
         folder_ += '/';
 }
 
-std::string CMacroLibrary::IndexPath() const { return folder_ + kIndexFileName; }
+std::string CMacroLibrary::IndexPath() const {
+    return folder_ + kIndexFileName;
+}
 
 std::string CMacroLibrary::MacroFilePath(int index) const {
     if (!ValidIndex(index))
@@ -90,9 +92,9 @@ bool CMacroLibrary::WriteIndex(const std::vector<MacroEntry>& entries) const {
 std::string CMacroLibrary::FreshId() const {
     std::string id = CJsonFileUtil::MakeTimeStampName();
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const bool taken =
-            std::any_of(entries_.begin(), entries_.end(), [&](const MacroEntry& e) { return e.guid == id; }) ||
-            access((folder_ + id + kMacroExtension).c_str(), F_OK) == 0;
+        const bool taken = std::any_of(entries_.begin(), entries_.end(),
+                                       [&](const MacroEntry& e) { return e.guid == id; }) ||
+                           access((folder_ + id + kMacroExtension).c_str(), F_OK) == 0;
         if (!taken)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -126,7 +128,8 @@ std::string CMacroLibrary::DefaultName(const std::vector<MacroEntry>& entries) {
     }
 }
 
-std::string CMacroLibrary::ImportName(const std::string& title, const std::vector<MacroEntry>& entries) {
+std::string CMacroLibrary::ImportName(const std::string& title,
+                                      const std::vector<MacroEntry>& entries) {
     std::string name = title;
     for (size_t suffix = 2; NameTaken(name, entries); ++suffix)
         name += "(" + std::to_string(suffix) + ")";
@@ -135,7 +138,8 @@ std::string CMacroLibrary::ImportName(const std::string& title, const std::vecto
 
 std::string CMacroLibrary::NormaliseDelay(std::string_view text) {
     size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+    while (i < text.size() &&
+           (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
         ++i;
     while (i < text.size() && text[i] == '0')
         ++i;
@@ -182,8 +186,8 @@ bool CMacroLibrary::Delete(int index) {
         return false;
     entries_ = std::move(next);
     // A hand-copied entry may share the file: it stays while another entry names it.
-    const bool shared =
-        std::any_of(entries_.begin(), entries_.end(), [&](const MacroEntry& e) { return e.guid == id; });
+    const bool shared = std::any_of(entries_.begin(), entries_.end(),
+                                    [&](const MacroEntry& e) { return e.guid == id; });
     if (!file.empty() && !shared)
         unlink(file.c_str());  // a missing file is fine
     return true;
@@ -232,7 +236,8 @@ MacroImportResult CMacroLibrary::Import(const std::string& path, int* newIndex) 
     std::string bytes;
     if (ReadWholeFile(path, bytes) != 0)
         return MacroImportResult::kUnreadable;
-    const MacroEntry entry{ImportName(WideToUtf8(CJsonFileUtil::GetFileTitle(path)), entries_), FreshId()};
+    const MacroEntry entry{ImportName(WideToUtf8(CJsonFileUtil::GetFileTitle(path)), entries_),
+                           FreshId()};
     const std::string file = folder_ + entry.guid + kMacroExtension;
     if (WriteFileAtomically(file, bytes) != 0)
         return MacroImportResult::kWriteFailed;
@@ -280,12 +285,14 @@ bool IsDelay(const Json::Value& delay) {
         }
         return value <= CMacroLibrary::kMaxDelay;
     }
-    return delay.isInt() && delay.asInt() >= 0 && delay.asInt() <= static_cast<int>(CMacroLibrary::kMaxDelay);
+    return delay.isInt() && delay.asInt() >= 0 &&
+           delay.asInt() <= static_cast<int>(CMacroLibrary::kMaxDelay);
 }
 
 }  // namespace
 
-bool CMacroLibrary::CheckMacroDocument(const Json::Value& document, size_t maxEvents, std::string& reason) {
+bool CMacroLibrary::CheckMacroDocument(const Json::Value& document, size_t maxEvents,
+                                       std::string& reason) {
     if (!document.isObject()) {
         reason = document.isNull() ? "not a JSON document" : "not a JSON object";
         return false;
@@ -306,7 +313,8 @@ bool CMacroLibrary::CheckMacroDocument(const Json::Value& document, size_t maxEv
             reason = where + "not an object";
         else if (!e["Button"].isInt() || e["Button"].asInt() < 0 || e["Button"].asInt() > 255)
             reason = where + "\"Button\" must be an integer 0-255";
-        else if (!e["Action"].isString() || (e["Action"].asString() != "down" && e["Action"].asString() != "up"))
+        else if (!e["Action"].isString() ||
+                 (e["Action"].asString() != "down" && e["Action"].asString() != "up"))
             reason = where + "\"Action\" must be \"down\" or \"up\"";
         else if (!IsEventType(e["Type"]))
             reason = where + "\"Type\" must be 1-5, 9 or 10";

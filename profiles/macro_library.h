@@ -33,18 +33,18 @@ struct MacroRow {
 
 enum class MacroRenameResult {
     kRenamed = 0,
-    kNoSelection,   // the index names no macro
-    kBlank,         // empty after trimming white space
-    kDuplicate,     // a macro of the list (the renamed one included) has the name, case ignored
-    kWriteFailed,   // "macro.config" could not be written; nothing changed
+    kNoSelection,  // the index names no macro
+    kBlank,        // empty after trimming white space
+    kDuplicate,    // a macro of the list (the renamed one included) has the name, case ignored
+    kWriteFailed,  // "macro.config" could not be written; nothing changed
 };
 
 enum class MacroImportResult {
     kImported = 0,
-    kNoPath,        // empty path
-    kLibraryFull,   // already kMaxMacros macros
-    kUnreadable,    // the file could not be read
-    kWriteFailed,   // the macro file or "macro.config" could not be written
+    kNoPath,       // empty path
+    kLibraryFull,  // already kMaxMacros macros
+    kUnreadable,   // the file could not be read
+    kWriteFailed,  // the macro file or "macro.config" could not be written
 };
 
 class CMacroLibrary {
@@ -125,12 +125,15 @@ class CMacroLibrary {
     // "Button" 0–255, "Action" "down" or "up", "Type" one of the event types
     // (1–5, 9, 10) and "Delay" decimal digits or an integer, 0–65535. False
     // with the reason (naming the event) when it is not.
-    static bool CheckMacroDocument(const Json::Value& document, size_t maxEvents, std::string& reason);
+    static bool CheckMacroDocument(const Json::Value& document, size_t maxEvents,
+                                   std::string& reason);
 
   private:
     bool WriteIndex(const std::vector<MacroEntry>& entries) const;
     std::string FreshId() const;
-    bool ValidIndex(int index) const { return index >= 0 && static_cast<size_t>(index) < entries_.size(); }
+    bool ValidIndex(int index) const {
+        return index >= 0 && static_cast<size_t>(index) < entries_.size();
+    }
 
     std::string folder_;
     std::vector<MacroEntry> entries_;

@@ -65,7 +65,9 @@ bool HasForbiddenCharacter(std::string_view name) {
     return name.find_first_of("<>:\" /\\|?#%&*=") != std::string_view::npos;
 }
 
-bool IsPlainProfileId(std::string_view id) { return IsPlainFileName(id, kMaxIdBytes); }
+bool IsPlainProfileId(std::string_view id) {
+    return IsPlainFileName(id, kMaxIdBytes);
+}
 
 std::string MessageForAddResult(int result) {
     return result == kAddListFull ? kMessageListFull : "";
@@ -81,7 +83,9 @@ void ProfileList::SetProfilePaths(const std::string& folder,
     defaultPath_ = defaultDocumentPath;
 }
 
-std::string ProfileList::ListFilePath() const { return folder_ + kListFileName; }
+std::string ProfileList::ListFilePath() const {
+    return folder_ + kListFileName;
+}
 
 std::string ProfileList::DocumentPath(const std::string& id) const {
     return folder_ + id + kDocumentExtension;
@@ -113,7 +117,9 @@ std::string ProfileList::ProfilePath(int index) const {
     return DocumentPath(ids_[static_cast<size_t>(index)]);
 }
 
-int ProfileList::CurrentIndex() const { return loaded_ ? current_ : -1; }
+int ProfileList::CurrentIndex() const {
+    return loaded_ ? current_ : -1;
+}
 
 // A time-stamp identifier that no entry uses and no file in the folder bears
 // (two profiles made in the same millisecond get "_1", "_2", … appended).

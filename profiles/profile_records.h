@@ -24,15 +24,15 @@ struct LightInfo {
 
 // "AudioLightInfo" (keyboard): music-reactive lighting.
 struct AudioLightInfo {
-    uint8_t audioMode = 0;       // "AudioMode"
-    uint8_t bkColorR = 0;        // "BkColorR"
-    uint8_t bkColorG = 0;        // "BkColorG"
-    uint8_t bkColorB = 0;        // "BkColorB"
-    uint8_t fgColorR = 0;        // "FgColorR"
-    uint8_t fgColorG = 0;        // "FgColorG"
-    uint8_t fgColorB = 0;        // "FgColorB"
-    uint8_t sevenColorFlags = 0; // "7ColorFlags" (boolean)
-    uint8_t colorTypeFlags = 0;  // "ColorTypeFlags" (boolean; 1 whenever the section is read)
+    uint8_t audioMode = 0;        // "AudioMode"
+    uint8_t bkColorR = 0;         // "BkColorR"
+    uint8_t bkColorG = 0;         // "BkColorG"
+    uint8_t bkColorB = 0;         // "BkColorB"
+    uint8_t fgColorR = 0;         // "FgColorR"
+    uint8_t fgColorG = 0;         // "FgColorG"
+    uint8_t fgColorB = 0;         // "FgColorB"
+    uint8_t sevenColorFlags = 0;  // "7ColorFlags" (boolean)
+    uint8_t colorTypeFlags = 0;   // "ColorTypeFlags" (boolean; 1 whenever the section is read)
     bool operator==(const AudioLightInfo&) const = default;
 };
 
@@ -124,14 +124,14 @@ struct KeyboardSystem {
 
 // "SystemSetStages" of the headset.
 struct HeadsetSystem {
-    int32_t magicEnable = 0;         // "MagicEnable"
-    int32_t magicType = 0;           // "MagicType"
-    int32_t eqType = 0;              // "EqType"
-    int32_t customEqSelectIndex = 0; // "CustomEqSeletIndex"
-    int32_t micInSelect = 0;         // "MicInSelect"
-    int32_t micInValue = 0;          // "MicInValue"
-    int32_t micMonitorSelect = 0;    // "MicMoniterSelect"
-    int32_t micMonitorValue = 0;     // "MicMoniterValue"
+    int32_t magicEnable = 0;          // "MagicEnable"
+    int32_t magicType = 0;            // "MagicType"
+    int32_t eqType = 0;               // "EqType"
+    int32_t customEqSelectIndex = 0;  // "CustomEqSeletIndex"
+    int32_t micInSelect = 0;          // "MicInSelect"
+    int32_t micInValue = 0;           // "MicInValue"
+    int32_t micMonitorSelect = 0;     // "MicMoniterSelect"
+    int32_t micMonitorValue = 0;      // "MicMoniterValue"
     bool operator==(const HeadsetSystem&) const = default;
 };
 

@@ -12,16 +12,23 @@
 
 EntryLook EntryLookFor(int kind, int subKind) {
     switch (kind) {
-        case 1: return {"kb_device", "kb_device_name_text"};
-        case 2: return {"ms_device", "ms_device_name_text"};
+        case 1:
+            return {"kb_device", "kb_device_name_text"};
+        case 2:
+            return {"ms_device", "ms_device_name_text"};
         case 3:
-            if (subKind == 0) return {"hard_mp_device", "hard_mp_device_name_text"};
-            if (subKind == 1) return {"soft_mp_device", "soft_mp_device_name_text"};
+            if (subKind == 0)
+                return {"hard_mp_device", "hard_mp_device_name_text"};
+            if (subKind == 1)
+                return {"soft_mp_device", "soft_mp_device_name_text"};
             return {"unknow_device", "hard_mp_device_name_text"};
         case 4:
-        case 7: return {"hd_device", "hd_device_name_text"};
-        case 5: return {"hub_device", "hub_device_name_text"};
-        default: return {"unknow_device", "unknow_device_name_text"};
+        case 7:
+            return {"hd_device", "hd_device_name_text"};
+        case 5:
+            return {"hub_device", "hub_device_name_text"};
+        default:
+            return {"unknow_device", "unknow_device_name_text"};
     }
 }
 
@@ -37,9 +44,11 @@ CDeviceOptionUI::CDeviceOptionUI(CZentrelUSBDevice* device, QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     content_ = LoadLayout("device_option.ui", this);
-    if (!content_) content_ = new QWidget(this);
+    if (!content_)
+        content_ = new QWidget(this);
     layout->addWidget(content_);
-    if (auto* power = FindControl<QLabel>(content_, "device_power")) power->hide();
+    if (auto* power = FindControl<QLabel>(content_, "device_power"))
+        power->hide();
     if (auto* sync = FindControl<QAbstractButton>(content_, "synchro_device_select"))
         connect(sync, &QAbstractButton::toggled, this, [this] { ShowImages(); });
     Retranslate();
@@ -68,22 +77,28 @@ bool CDeviceOptionUI::Selected() const {
 
 void CDeviceOptionUI::ShowImages() {
     auto* b = FindControl<QAbstractButton>(content_, "device_select");
-    if (!b) return;
+    if (!b)
+        return;
     auto* sync = FindControl<QAbstractButton>(content_, "synchro_device_select");
     const bool synchro = sync && sync->isChecked();
     const QString base = SkinFolder() + "common/device_ico/" + look_.imagePrefix;
     QIcon icon;
-    icon.addFile(base + (synchro ? "_synchro_normal.png" : "_normal.png"), {}, QIcon::Normal, QIcon::Off);
-    icon.addFile(base + (synchro ? "_synchro_normal.png" : "_normal.png"), {}, QIcon::Disabled, QIcon::Off);
-    icon.addFile(base + (synchro ? "_synchro_selected.png" : "_selected.png"), {}, QIcon::Normal, QIcon::On);
+    icon.addFile(base + (synchro ? "_synchro_normal.png" : "_normal.png"), {}, QIcon::Normal,
+                 QIcon::Off);
+    icon.addFile(base + (synchro ? "_synchro_normal.png" : "_normal.png"), {}, QIcon::Disabled,
+                 QIcon::Off);
+    icon.addFile(base + (synchro ? "_synchro_selected.png" : "_selected.png"), {}, QIcon::Normal,
+                 QIcon::On);
     b->setIcon(icon);
 }
 
 void CDeviceOptionUI::Retranslate() {
     AppLanguage().Translate(content_);
     const QString name = AppLanguage().Text(look_.nameId);
-    if (auto* label = FindControl<QLabel>(content_, "device_select_name")) label->setText(name);
-    if (auto* b = FindControl<QAbstractButton>(content_, "device_select")) b->setToolTip(name);
+    if (auto* label = FindControl<QLabel>(content_, "device_select_name"))
+        label->setText(name);
+    if (auto* b = FindControl<QAbstractButton>(content_, "device_select"))
+        b->setToolTip(name);
 }
 
 void CDeviceOptionUI::ArmTimer(int timerId, int ms) {
@@ -91,7 +106,8 @@ void CDeviceOptionUI::ArmTimer(int timerId, int ms) {
     if (!timer) {
         timer = new QTimer(this);
         timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, this, [this, timerId] { emit timerFired(device_, timerId); });
+        connect(timer, &QTimer::timeout, this,
+                [this, timerId] { emit timerFired(device_, timerId); });
     }
     timer->start(ms);
 }
@@ -103,7 +119,8 @@ bool CDeviceOptionUI::TimerActive(int timerId) const {
 
 void CDeviceOptionUI::ShowStatus(const QByteArray& record) {
     auto* power = FindControl<QLabel>(content_, "device_power");
-    if (!power || record.size() < 2) return;
+    if (!power || record.size() < 2)
+        return;
     power->setText(QString("%1%").arg(static_cast<uint8_t>(record[0])));
     power->setVisible(true);
 }

@@ -22,7 +22,7 @@ int EntryKindOfRow(int row);
 
 class CDeviceOptionUI : public QWidget {
     Q_OBJECT
-public:
+  public:
     CDeviceOptionUI(CZentrelUSBDevice* device, QWidget* parent = nullptr);
 
     CZentrelUSBDevice* Device() const { return device_; }
@@ -39,10 +39,10 @@ public:
     void ShowStatus(const QByteArray& record);
     void Retranslate();
 
-signals:
+  signals:
     void timerFired(CZentrelUSBDevice* device, int timerId);
 
-private:
+  private:
     void ShowImages();
 
     CZentrelUSBDevice* device_;

@@ -30,7 +30,7 @@ using SnapshotPtr = std::shared_ptr<const DeviceSnapshot>;
 
 class DeviceHub : public QObject, private DiscoverySink, private DeviceListView {
     Q_OBJECT
-public:
+  public:
     explicit DeviceHub(QObject* parent = nullptr);
     ~DeviceHub() override;
 
@@ -69,7 +69,7 @@ public:
     // The device list as discovery keeps it (for tests).
     const DeviceManager& Manager() const { return manager_; }
 
-signals:
+  signals:
     void deviceCreated(CZentrelUSBDevice* device);
     void entryShown(CZentrelUSBDevice* device, bool visible);
     void currentChanged(CZentrelUSBDevice* device);
@@ -81,7 +81,7 @@ signals:
     void frameReady(CZentrelUSBDevice* device);
     void statusRecord(CZentrelUSBDevice* device, const QByteArray& record);
 
-private:
+  private:
     friend class HubDeviceView;
     struct Record;
 

@@ -9,7 +9,8 @@ DevicePage::DevicePage(DeviceHub& hub, CZentrelUSBDevice& device, QWidget* paren
     : QWidget(parent), hub_(hub), device_(device) {}
 
 void DevicePage::ShowSnapshot(const SnapshotPtr& snapshot) {
-    if (!snapshot || snapshot->kind != KindOf(device_).kind) return;
+    if (!snapshot || snapshot->kind != KindOf(device_).kind)
+        return;
     DoShowSnapshot(snapshot);
 }
 
@@ -40,6 +41,7 @@ constexpr PageRow kPages[] = {
 DevicePage* MakeDevicePage(DeviceHub& hub, CZentrelUSBDevice& device, QWidget* parent) {
     const DeviceKind kind = KindOf(device).kind;
     for (const PageRow& row : kPages)
-        if (row.kind == kind) return row.make(hub, device, parent);
+        if (row.kind == kind)
+            return row.make(hub, device, parent);
     return MakePendingPage(hub, device, parent);
 }

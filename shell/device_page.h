@@ -13,7 +13,7 @@
 
 class DevicePage : public QWidget {
     Q_OBJECT
-public:
+  public:
     DevicePage(DeviceHub& hub, CZentrelUSBDevice& device, QWidget* parent);
 
     CZentrelUSBDevice& Device() const { return device_; }
@@ -31,11 +31,11 @@ public:
     // Feature tab n (1-9) is checked and its page shown.
     void SelectFeatureTab(int tab) { DoSelectFeatureTab(tab); }
 
-protected:
+  protected:
     DeviceHub& Hub() const { return hub_; }
     void SetContent(QWidget* content) { content_ = content; }
 
-private:
+  private:
     virtual void DoShowSnapshot(const SnapshotPtr& snapshot) = 0;
     virtual void DoShowFrame() {}
     virtual void DoShowStatus(const QByteArray& record) { (void)record; }

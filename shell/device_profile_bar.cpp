@@ -1,12 +1,12 @@
 #include "shell/device_profile_bar.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
-#include <QPointer>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalBlocker>
 
 #include "link/debug_trace.h"
@@ -21,14 +21,19 @@ constexpr int kPickDelayMs = 400;
 const char kProfileFilter[] = "Profile Files(*.json)";
 }  // namespace
 
-CDeviceProfileUI::CDeviceProfileUI(int kind, const std::string& folder, const std::string& defaultDocument,
-                                   Poster post, QWidget* parent)
-    : QWidget(parent), kind_(kind), folder_(folder), defaultDocument_(defaultDocument), post_(std::move(post)) {
+CDeviceProfileUI::CDeviceProfileUI(int kind, const std::string& folder,
+                                   const std::string& defaultDocument, Poster post, QWidget* parent)
+    : QWidget(parent),
+      kind_(kind),
+      folder_(folder),
+      defaultDocument_(defaultDocument),
+      post_(std::move(post)) {
     setObjectName("DeviceProfileItem_bar");
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     content_ = LoadLayout("device_profile.ui", this);
-    if (!content_) content_ = new QWidget(this);
+    if (!content_)
+        content_ = new QWidget(this);
     layout->addWidget(content_);
     AppLanguage().Translate(content_);
     menu_ = FindControl<QWidget>(content_, "profile_menu_layout");
@@ -39,7 +44,8 @@ CDeviceProfileUI::CDeviceProfileUI(int kind, const std::string& folder, const st
     }
     pickTimer_.setSingleShot(true);
     connect(&pickTimer_, &QTimer::timeout, this, [this] {
-        if (pickedIndex_ >= 0) emit applyRequested(pickedIndex_);
+        if (pickedIndex_ >= 0)
+            emit applyRequested(pickedIndex_);
     });
 }
 
@@ -51,8 +57,8 @@ void CDeviceProfileUI::Load() {
 // then; the bar shows the outcome on the UI thread.
 void CDeviceProfileUI::Run(std::function<void(ProfileList&, Outcome&)> operation) {
     QPointer<CDeviceProfileUI> self(this);
-    const bool posted = post_([self, operation = std::move(operation), kind = kind_, folder = folder_,
-                               document = defaultDocument_] {
+    const bool posted = post_([self, operation = std::move(operation), kind = kind_,
+                               folder = folder_, document = defaultDocument_] {
         ProfileList list;
         list.SetDeviceKind(kind);
         list.SetProfilePaths(folder, document);
@@ -62,10 +68,12 @@ void CDeviceProfileUI::Run(std::function<void(ProfileList&, Outcome&)> operation
         outcome.names = list.Names();
         outcome.current = list.CurrentIndex();
         RunOnUi(QCoreApplication::instance(), [self, outcome] {
-            if (self) self->Finish(outcome);
+            if (self)
+                self->Finish(outcome);
         });
     });
-    if (!posted) DebugTrace("profile bar: the device's queue has stopped");
+    if (!posted)
+        DebugTrace("profile bar: the device's queue has stopped");
 }
 
 void CDeviceProfileUI::Finish(const Outcome& outcome) {
@@ -74,15 +82,18 @@ void CDeviceProfileUI::Finish(const Outcome& outcome) {
     ShowList();
     emit listShown();
     ShowMessage(outcome.messageId);
-    if (outcome.reset) emit resetDone();
-    if (outcome.apply && current_ >= 0) emit applyRequested(current_);
+    if (outcome.reset)
+        emit resetDone();
+    if (outcome.apply && current_ >= 0)
+        emit applyRequested(current_);
 }
 
 void CDeviceProfileUI::ShowList() {
     if (auto* combo = FindControl<QComboBox>(content_, "device_profile_combo")) {
         const QSignalBlocker block(combo);
         combo->clear();
-        for (const std::string& name : names_) combo->addItem(QString::fromStdString(name));
+        for (const std::string& name : names_)
+            combo->addItem(QString::fromStdString(name));
         combo->setCurrentIndex(current_);
     }
     if (auto* edit = FindControl<QLineEdit>(content_, "device_profile_name_edit")) {
@@ -93,46 +104,59 @@ void CDeviceProfileUI::ShowList() {
     }
 }
 
-void CDeviceProfileUI::SetReady(bool ready) { content_->setEnabled(ready); }
+void CDeviceProfileUI::SetReady(bool ready) {
+    content_->setEnabled(ready);
+}
 
 void CDeviceProfileUI::ShowMessage(const std::string& id) {
-    if (!id.empty()) ShowMessageWindow(window(), {}, QString::fromStdString(id), 96, true, kMessageOk);
+    if (!id.empty())
+        ShowMessageWindow(window(), {}, QString::fromStdString(id), 96, true, kMessageOk);
 }
 
 void CDeviceProfileUI::ToggleMenu() {
-    if (!menu_) return;
+    if (!menu_)
+        return;
     if (menu_->isVisible()) {
         menu_->hide();
         return;
     }
     QWidget* button = FindControl<QWidget>(content_, "profile_fun_spread_btn");
     menu_->adjustSize();
-    if (button) menu_->move(button->mapToGlobal(QPoint(button->width() - menu_->width(), button->height())));
+    if (button)
+        menu_->move(
+            button->mapToGlobal(QPoint(button->width() - menu_->width(), button->height())));
     menu_->show();
 }
 
 void CDeviceProfileUI::HideMenu() {
-    if (menu_) menu_->hide();
+    if (menu_)
+        menu_->hide();
 }
 
 bool CDeviceProfileUI::HandleNotify(const Notification& n) {
     const QString& name = n.name;
     if (n.type == "itemselect" && name == "device_profile_combo") {
         auto* combo = qobject_cast<QComboBox*>(n.sender.data());
-        if (!combo) return true;
+        if (!combo)
+            return true;
         pickedIndex_ = combo->currentIndex();
         pickTimer_.start(kPickDelayMs);  // each pick starts the wait again
         return true;
     }
-    if (n.type != "click") return false;
+    if (n.type != "click")
+        return false;
     if (name == "profile_fun_spread_btn") {
         ToggleMenu();
     } else if (name == "device_add_btn") {
         HideMenu();
-        Run([](ProfileList& list, Outcome& o) { o.messageId = profile_list::MessageForAddResult(list.NewProfile()); });
+        Run([](ProfileList& list, Outcome& o) {
+            o.messageId = profile_list::MessageForAddResult(list.NewProfile());
+        });
     } else if (name == "device_copy_btn") {
         HideMenu();
-        Run([](ProfileList& list, Outcome& o) { o.messageId = profile_list::MessageForAddResult(list.CopyProfile()); });
+        Run([](ProfileList& list, Outcome& o) {
+            o.messageId = profile_list::MessageForAddResult(list.CopyProfile());
+        });
     } else if (name == "device_sub_btn") {
         HideMenu();
         // The entry that becomes current is selected and loaded as after a pick.
@@ -143,28 +167,34 @@ bool CDeviceProfileUI::HandleNotify(const Notification& n) {
     } else if (name == "device_import_btn") {
         HideMenu();
         const QString path = QFileDialog::getOpenFileName(window(), {}, {}, kProfileFilter);
-        if (path.isEmpty()) return true;
+        if (path.isEmpty())
+            return true;
         Run([file = path.toStdString()](ProfileList& list, Outcome& o) {
             const int result = list.ImportProfile(file);
-            if (result != profile_list::kImportNotAProfile) o.messageId = profile_list::MessageForAddResult(result);
+            if (result != profile_list::kImportNotAProfile)
+                o.messageId = profile_list::MessageForAddResult(result);
         });
     } else if (name == "device_export_btn") {
         HideMenu();
         const QString path = QFileDialog::getSaveFileName(window(), {}, {}, kProfileFilter);
-        if (path.isEmpty()) return true;
+        if (path.isEmpty())
+            return true;
         Run([file = path.toStdString()](ProfileList& list, Outcome& o) {
-            if (list.ExportProfile(file) != 0) o.messageId = "message_text_7";
+            if (list.ExportProfile(file) != 0)
+                o.messageId = "message_text_7";
         });
     } else if (name == "device_reset_btn") {
         HideMenu();
-        if (ShowMessageWindow(window(), {}, "message_text_22", 96, true, kMessageOkCancel) != 1) return true;
+        if (ShowMessageWindow(window(), {}, "message_text_22", 96, true, kMessageOkCancel) != 1)
+            return true;
         Run([](ProfileList& list, Outcome& o) {
             list.ResetProfile();
             o.reset = true;
         });
     } else if (name == "device_profile_edit_save_btn") {
         auto* edit = FindControl<QLineEdit>(content_, "device_profile_name_edit");
-        if (!edit) return true;
+        if (!edit)
+            return true;
         Run([text = edit->text().toStdString()](ProfileList& list, Outcome& o) {
             o.messageId = list.SaveProfileName(text);
         });

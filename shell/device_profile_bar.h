@@ -20,14 +20,14 @@
 
 class CDeviceProfileUI : public QWidget {
     Q_OBJECT
-public:
+  public:
     // Runs a list operation where the device's files are written (its queue).
     using Poster = std::function<bool(std::function<void()> work)>;
 
     // kind: the device kind of the list; folder: the device's data folder;
     // defaultDocument: the shipped default profile of the kind.
-    CDeviceProfileUI(int kind, const std::string& folder, const std::string& defaultDocument, Poster post,
-                     QWidget* parent = nullptr);
+    CDeviceProfileUI(int kind, const std::string& folder, const std::string& defaultDocument,
+                     Poster post, QWidget* parent = nullptr);
 
     QWidget* Content() const { return content_; }
     // The list as shown.
@@ -41,7 +41,7 @@ public:
     // device operation runs.
     void SetReady(bool ready);
 
-signals:
+  signals:
     // The entry to apply to the device (a pick, after the wait; or the entry
     // that became current after a delete).
     void applyRequested(int index);
@@ -50,7 +50,7 @@ signals:
     // The list is shown as a list operation left it.
     void listShown();
 
-private:
+  private:
     // What a list operation leaves for the bar to show and do.
     struct Outcome {
         std::vector<std::string> names;

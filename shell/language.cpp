@@ -20,7 +20,8 @@
 bool Language::LoadTable(const QString& configPath) {
     table_.clear();
     QFile file(configPath);
-    if (file.size() > 1 << 20 || !file.open(QIODevice::ReadOnly)) return false;
+    if (file.size() > 1 << 20 || !file.open(QIODevice::ReadOnly))
+        return false;
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
     const QJsonArray rows = doc.object().value("Language").toArray();
     for (const QJsonValue& row : rows) {
@@ -37,7 +38,8 @@ bool Language::LoadTable(const QString& configPath) {
 
 int Language::IndexOfId(int languageId) const {
     for (int i = 0; i < table_.size(); ++i)
-        if (table_[i].id == languageId) return i;
+        if (table_[i].id == languageId)
+            return i;
     return 0;
 }
 
@@ -46,7 +48,8 @@ int Language::CurrentId() const {
 }
 
 bool Language::Apply(int index, const QString& skinFolder) {
-    if (index == current_ || index < 0 || index >= table_.size()) return false;
+    if (index == current_ || index < 0 || index >= table_.size())
+        return false;
     QHash<QString, QString> texts;
     if (!ReadLanguageFile(skinFolder + table_[index].file, texts)) {
         DebugTrace("language file unreadable: " + (skinFolder + table_[index].file).toStdString());
@@ -63,34 +66,43 @@ QString Language::Text(const QString& id) const {
 }
 
 void Language::Translate(QWidget* root) const {
-    if (!root) return;
+    if (!root)
+        return;
     QList<QWidget*> widgets = root->findChildren<QWidget*>();
     widgets.prepend(root);
     for (QWidget* w : widgets) {
         const QString id = w->property("langId").toString();
         if (!id.isEmpty() && Has(id)) {
             const QString text = Text(id);
-            if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
-            else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
-            else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setPlaceholderText(text);
-            else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(text);
-            else w->setWindowTitle(text);
+            if (auto* b = qobject_cast<QAbstractButton*>(w))
+                b->setText(text);
+            else if (auto* l = qobject_cast<QLabel*>(w))
+                l->setText(text);
+            else if (auto* e = qobject_cast<QLineEdit*>(w))
+                e->setPlaceholderText(text);
+            else if (auto* g = qobject_cast<QGroupBox*>(w))
+                g->setTitle(text);
+            else
+                w->setWindowTitle(text);
         }
         const QString tip = w->property("langTipId").toString();
-        if (!tip.isEmpty() && Has(tip)) w->setToolTip(Text(tip));
+        if (!tip.isEmpty() && Has(tip))
+            w->setToolTip(Text(tip));
     }
 }
 
 bool Language::ReadLanguageFile(const QString& path, QHash<QString, QString>& texts) {
     QFile file(path);
-    if (file.size() > 4 << 20 || !file.open(QIODevice::ReadOnly)) return false;
+    if (file.size() > 4 << 20 || !file.open(QIODevice::ReadOnly))
+        return false;
     QXmlStreamReader xml(&file);
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == QLatin1String("text")) {
             const QString id = xml.attributes().value("id").toString();
             const QString text = xml.readElementText();
-            if (!id.isEmpty()) texts.insert(id, text);
+            if (!id.isEmpty())
+                texts.insert(id, text);
         }
     }
     return !xml.hasError();
@@ -112,7 +124,8 @@ bool StoreLanguageId(int languageId) {
     QSettings settings(SettingsFilePath(), QSettings::IniFormat);
     settings.setValue("LANGUAGE", languageId);
     settings.sync();
-    if (settings.status() != QSettings::NoError) return false;
+    if (settings.status() != QSettings::NoError)
+        return false;
     DebugTrace("写成功！");
     return true;
 }
@@ -122,4 +135,6 @@ Language& AppLanguage() {
     return language;
 }
 
-QString Tr(const char* id) { return AppLanguage().Text(QString::fromUtf8(id)); }
+QString Tr(const char* id) {
+    return AppLanguage().Text(QString::fromUtf8(id));
+}

@@ -11,16 +11,16 @@
 class QWidget;
 
 struct LanguageEntry {
-    int id = 0;           // "Language_ID"
-    QString name;         // "Language_name"
-    QString file;         // "Language_file", relative to the skin folder
-    QString text;         // "Language_text"
+    int id = 0;    // "Language_ID"
+    QString name;  // "Language_name"
+    QString file;  // "Language_file", relative to the skin folder
+    QString text;  // "Language_text"
 };
 
 inline constexpr int kDefaultLanguageId = 520;
 
 class Language {
-public:
+  public:
     // Reads the language table (false when missing or not JSON: the table is empty).
     bool LoadTable(const QString& configPath);
     const QVector<LanguageEntry>& Table() const { return table_; }
@@ -42,7 +42,7 @@ public:
     // Reads a language file into `texts`; false when it cannot be read or parsed.
     static bool ReadLanguageFile(const QString& path, QHash<QString, QString>& texts);
 
-private:
+  private:
     QVector<LanguageEntry> table_;
     QHash<QString, QString> texts_;
     int current_ = -1;

@@ -9,7 +9,8 @@ CLedDotUI::CLedDotUI(QWidget* parent) : QWidget(parent) {
 }
 
 void CLedDotUI::SetColour(const QColor& colour) {
-    if (colour == colour_) return;
+    if (colour == colour_)
+        return;
     colour_ = colour;
     update();
 }

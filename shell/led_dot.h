@@ -7,14 +7,14 @@
 
 class CLedDotUI : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit CLedDotUI(QWidget* parent = nullptr);
     void SetColour(const QColor& colour);
     QColor Colour() const { return colour_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QColor colour_{Qt::white};
 };

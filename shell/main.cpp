@@ -54,9 +54,10 @@ void PrintHelp() {
 // The private fonts of the program folder; missing files are skipped.
 void LoadFonts() {
     const QString folder = QString::fromStdString(ProgramDataFolder()) + "Font/";
-    for (const char* file : {"Simplified_Chinese.ttf", "Kelvor-Regular.otf", "NotoSansThai-Regular.ttf",
-                             "NotoSansCJKtc-Regular.otf"})
-        if (QFile::exists(folder + file)) QFontDatabase::addApplicationFont(folder + file);
+    for (const char* file : {"Simplified_Chinese.ttf", "Kelvor-Regular.otf",
+                             "NotoSansThai-Regular.ttf", "NotoSansCJKtc-Regular.otf"})
+        if (QFile::exists(folder + file))
+            QFontDatabase::addApplicationFont(folder + file);
 }
 
 // SIGTERM and SIGINT (logout, Ctrl-C) end the program as "Exit" does: the
@@ -69,7 +70,8 @@ void OnStopSignal(int) {
 }
 
 bool CatchStopSignals() {
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0) return false;
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
+        return false;
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
@@ -89,7 +91,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "r730cfg: %s\n", error.c_str());
             return 2;
         }
-        if (taken > 0) continue;
+        if (taken > 0)
+            continue;
         if (std::strcmp(argv[i], "--hidden") == 0) {
             hidden = true;
         } else if (std::strcmp(argv[i], "--trace") == 0) {
@@ -120,7 +123,8 @@ int main(int argc, char** argv) {
     LoadFonts();
 
     SingleInstance instance(DefaultInstanceKey());
-    if (!instance.Claim()) return 0;  // the running one comes to the front
+    if (!instance.Claim())
+        return 0;  // the running one comes to the front
 
     std::unique_ptr<SimWorld> world;
     if (sim.Active()) {
@@ -168,6 +172,7 @@ int main(int argc, char** argv) {
         std::fflush(nullptr);
         std::_Exit(code == 0 ? 0 : code);
     }
-    if (world) world->UnplugAll();
+    if (world)
+        world->UnplugAll();
     return code == 0 ? 0 : code;
 }

@@ -14,13 +14,13 @@
 
 #include "devices/zentrel_mouse_device.h"
 #include "link/debug_trace.h"
-#include "profiles/feature_tabs.h"
 #include "profiles/data_folders.h"
+#include "profiles/feature_tabs.h"
 #include "shell/device_entry.h"
 #include "shell/device_hub.h"
+#include "shell/device_page.h"
 #include "shell/language.h"
 #include "shell/message_window.h"
-#include "shell/device_page.h"
 #include "shell/mouse_page.h"
 #include "shell/skin.h"
 #include "shell/ui_handoff.h"
@@ -49,10 +49,14 @@ CMainWnd::CMainWnd(DeviceHub& hub, const MainWindowOptions& options, QWidget* pa
     layout->addWidget(root_);
     list_ = FindControl<QWidget>(root_, "device_select_layout");
     pages_ = FindControl<QStackedWidget>(root_, "device_page_layout");
-    if (list_ && !list_->layout()) new QVBoxLayout(list_);
-    for (const char* hidden : {"maxbtn", "restorebtn", "Error_device_Link", "No_device_Link", "setting_progress"})
-        if (auto* w = FindControl<QWidget>(root_, hidden)) w->hide();
-    if (auto* title = FindControl<QWidget>(root_, "title_bar")) title->installEventFilter(this);
+    if (list_ && !list_->layout())
+        new QVBoxLayout(list_);
+    for (const char* hidden :
+         {"maxbtn", "restorebtn", "Error_device_Link", "No_device_Link", "setting_progress"})
+        if (auto* w = FindControl<QWidget>(root_, hidden))
+            w->hide();
+    if (auto* title = FindControl<QWidget>(root_, "title_bar"))
+        title->installEventFilter(this);
     AppLanguage().Translate(root_);
     pump_.Attach(root_);
     connect(&pump_, &NotifyPump::notify, this, &CMainWnd::Notify);
@@ -62,12 +66,14 @@ CMainWnd::CMainWnd(DeviceHub& hub, const MainWindowOptions& options, QWidget* pa
     connect(&hub_, &DeviceHub::currentChanged, this, &CMainWnd::OnCurrentChanged);
     connect(&hub_, &DeviceHub::armTimer, this, [this](CZentrelUSBDevice* d, int id, int ms) {
         TakeHandOff();
-        if (CDeviceOptionUI* e = EntryOf(d)) e->ArmTimer(id, ms);
+        if (CDeviceOptionUI* e = EntryOf(d))
+            e->ArmTimer(id, ms);
     });
     connect(&hub_, &DeviceHub::firstPassDone, this, [this] {
         TakeHandOff();
         firstPassSeen_ = true;  // in signal order: after the first pass's own reports
-        if (!options_.startHidden || !tray_) BringToFront();
+        if (!options_.startHidden || !tray_)
+            BringToFront();
     });
     connect(&hub_, &DeviceHub::deviceMessage, this, &CMainWnd::OnDeviceMessage);
     connect(&hub_, &DeviceHub::snapshotReady, this, &CMainWnd::OnSnapshot);
@@ -76,26 +82,33 @@ CMainWnd::CMainWnd(DeviceHub& hub, const MainWindowOptions& options, QWidget* pa
 
     auto* quit = new QShortcut(QKeySequence::Quit, this);
     connect(quit, &QShortcut::activated, this, &CMainWnd::Exit);
-    if (options_.allowTray) SetupTray();
+    if (options_.allowTray)
+        SetupTray();
     UpdateNotices();
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
 CMainWnd::~CMainWnd() {
-    if (tray_) tray_->hide();
+    if (tray_)
+        tray_->hide();
 }
 
-CDeviceOptionUI* CMainWnd::EntryOf(CZentrelUSBDevice* device) const { return entries_.value(device); }
+CDeviceOptionUI* CMainWnd::EntryOf(CZentrelUSBDevice* device) const {
+    return entries_.value(device);
+}
 
-DevicePage* CMainWnd::PageOf(CZentrelUSBDevice* device) const { return devicePages_.value(device); }
+DevicePage* CMainWnd::PageOf(CZentrelUSBDevice* device) const {
+    return devicePages_.value(device);
+}
 
 MousePage* CMainWnd::MousePageOf(CZentrelUSBDevice* device) const {
     return qobject_cast<MousePage*>(devicePages_.value(device));
 }
 
 void CMainWnd::SetupTray() {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
     tray_ = new QSystemTrayIcon(windowIcon(), this);
     tray_->setToolTip(QString::fromLatin1(kApplicationTitle));
     trayMenu_ = new QMenu(this);
@@ -107,7 +120,8 @@ void CMainWnd::SetupTray() {
     connect(exit, &QAction::triggered, this, &CMainWnd::Exit);
     tray_->setContextMenu(trayMenu_);
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-        if (r == QSystemTrayIcon::Trigger) ToggleFromTray();
+        if (r == QSystemTrayIcon::Trigger)
+            ToggleFromTray();
     });
     RetranslateAll();
     tray_->show();
@@ -115,7 +129,8 @@ void CMainWnd::SetupTray() {
 
 void CMainWnd::OnDeviceCreated(CZentrelUSBDevice* device) {
     TakeHandOff();  // what the device side handed over is read below
-    if (entries_.contains(device)) return;
+    if (entries_.contains(device))
+        return;
     auto* entry = new CDeviceOptionUI(device, list_ ? list_ : root_);
     if (list_ && list_->layout()) {
         auto* box = qobject_cast<QBoxLayout*>(list_->layout());
@@ -123,8 +138,10 @@ void CMainWnd::OnDeviceCreated(CZentrelUSBDevice* device) {
         const int at = box && box->count() > 0 && box->itemAt(box->count() - 1)->spacerItem()
                            ? box->count() - 1
                            : list_->layout()->count();
-        if (box) box->insertWidget(at, entry);
-        else list_->layout()->addWidget(entry);
+        if (box)
+            box->insertWidget(at, entry);
+        else
+            list_->layout()->addWidget(entry);
     }
     entries_.insert(device, entry);
     order_.push_back(device);
@@ -132,21 +149,25 @@ void CMainWnd::OnDeviceCreated(CZentrelUSBDevice* device) {
     connect(entry, &CDeviceOptionUI::timerFired, &hub_, &DeviceHub::RunEntryTimer);
 
     DevicePage* page = MakeDevicePage(hub_, *device, pages_);
-    if (page->Content()) pump_.Attach(page->Content());
+    if (page->Content())
+        pump_.Attach(page->Content());
     AppLanguage().Translate(page);
     devicePages_.insert(device, page);
-    if (pages_) pages_->addWidget(page);
+    if (pages_)
+        pages_->addWidget(page);
     hub_.RequestSnapshot(device);
 }
 
 void CMainWnd::OnEntryShown(CZentrelUSBDevice* device, bool visible) {
     TakeHandOff();
     CDeviceOptionUI* entry = EntryOf(device);
-    if (!entry) return;
+    if (!entry)
+        return;
     const bool anyShown = std::any_of(entries_.begin(), entries_.end(),
                                       [](CDeviceOptionUI* e) { return e->Shown(); });
     entry->SetShown(visible);
-    if (visible && (!anyShown || !current_)) ShowDevice(device);
+    if (visible && (!anyShown || !current_))
+        ShowDevice(device);
     if (!visible && current_ == device) {
         CZentrelUSBDevice* next = nullptr;
         for (CZentrelUSBDevice* d : order_)
@@ -163,16 +184,21 @@ void CMainWnd::OnEntryShown(CZentrelUSBDevice* device, bool visible) {
 // first device found stays shown rather than the last one opened.
 void CMainWnd::OnCurrentChanged(CZentrelUSBDevice* device) {
     TakeHandOff();
-    if (!firstPassSeen_ && current_) return;
-    if (device && EntryOf(device) && EntryOf(device)->Shown()) ShowDevice(device);
+    if (!firstPassSeen_ && current_)
+        return;
+    if (device && EntryOf(device) && EntryOf(device)->Shown())
+        ShowDevice(device);
 }
 
 void CMainWnd::ShowDevice(CZentrelUSBDevice* device) {
-    if (current_ && current_ != device) hub_.SetPageVisible(current_, false);
+    if (current_ && current_ != device)
+        hub_.SetPageVisible(current_, false);
     current_ = device;
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) it.value()->SetSelected(it.key() == device);
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+        it.value()->SetSelected(it.key() == device);
     if (device) {
-        if (QWidget* page = devicePages_.value(device); page && pages_) pages_->setCurrentWidget(page);
+        if (QWidget* page = devicePages_.value(device); page && pages_)
+            pages_->setCurrentWidget(page);
         hub_.SetPageVisible(device, true);
         emit pageShown(device);
     }
@@ -183,10 +209,13 @@ void CMainWnd::ShowDevice(CZentrelUSBDevice* device) {
 void CMainWnd::SelectNeighbour(int direction) {
     QList<CZentrelUSBDevice*> shown;
     for (CZentrelUSBDevice* d : order_)
-        if (entries_[d]->Shown()) shown.push_back(d);
-    if (shown.isEmpty()) return;
+        if (entries_[d]->Shown())
+            shown.push_back(d);
+    if (shown.isEmpty())
+        return;
     const qsizetype at = shown.indexOf(current_);
-    const qsizetype next = ((at < 0 ? 0 : at + direction) % shown.size() + shown.size()) % shown.size();
+    const qsizetype next =
+        ((at < 0 ? 0 : at + direction) % shown.size() + shown.size()) % shown.size();
     ShowDevice(shown[next]);
 }
 
@@ -195,12 +224,15 @@ void CMainWnd::UpdateNotices() {
                                       [](CDeviceOptionUI* e) { return e->Shown(); });
     if (auto* none = FindControl<QWidget>(root_, "No_device_Link")) {
         none->setVisible(!anyShown);
-        if (!anyShown) none->raise();
+        if (!anyShown)
+            none->raise();
     }
-    if (pages_) pages_->setVisible(anyShown);
+    if (pages_)
+        pages_->setVisible(anyShown);
     if (auto* error = FindControl<QWidget>(root_, "Error_device_Link")) {
         error->setVisible(anyShown && deviceErrorShown_);
-        if (deviceErrorShown_) error->raise();
+        if (deviceErrorShown_)
+            error->raise();
     }
 }
 
@@ -208,39 +240,48 @@ void CMainWnd::OnDeviceMessage(CZentrelUSBDevice* device, int message, long wPar
     TakeHandOff();
     if (message == kMessageDeviceState) {
         // 0: the device would not be taken over (error); 1: it was.
-        if (device == current_) deviceErrorShown_ = wParam == 0;
+        if (device == current_)
+            deviceErrorShown_ = wParam == 0;
         UpdateNotices();
     }
 }
 
 void CMainWnd::OnSnapshot(CZentrelUSBDevice* device, const SnapshotPtr& snapshot) {
     TakeHandOff();
-    if (DevicePage* page = PageOf(device)) page->ShowSnapshot(snapshot);
+    if (DevicePage* page = PageOf(device))
+        page->ShowSnapshot(snapshot);
 }
 
 void CMainWnd::OnFrameReady(CZentrelUSBDevice* device) {
     TakeHandOff();
     hub_.FrameShown(device);
-    if (device != current_ || !isVisible()) return;
-    if (DevicePage* page = PageOf(device)) page->ShowFrame();
+    if (device != current_ || !isVisible())
+        return;
+    if (DevicePage* page = PageOf(device))
+        page->ShowFrame();
 }
 
 void CMainWnd::OnStatus(CZentrelUSBDevice* device, const QByteArray& record) {
     TakeHandOff();
-    if (CDeviceOptionUI* entry = EntryOf(device)) entry->ShowStatus(record);
-    if (DevicePage* page = PageOf(device)) page->ShowStatus(record);
+    if (CDeviceOptionUI* entry = EntryOf(device))
+        entry->ShowStatus(record);
+    if (DevicePage* page = PageOf(device))
+        page->ShowStatus(record);
 }
 
 void CMainWnd::BringToFront() {
     UpdateNotices();
-    if (isMinimized()) showNormal();
+    if (isMinimized())
+        showNormal();
     const bool wasVisible = isVisible();
     show();
     raise();
     activateWindow();
     // No edit field takes the keyboard at first: leaving it would commit it.
-    if (!wasVisible) setFocus(Qt::OtherFocusReason);
-    if (current_) hub_.SetPageVisible(current_, true);
+    if (!wasVisible)
+        setFocus(Qt::OtherFocusReason);
+    if (current_)
+        hub_.SetPageVisible(current_, true);
 }
 
 void CMainWnd::HideToTray() {
@@ -249,12 +290,15 @@ void CMainWnd::HideToTray() {
         return;
     }
     hide();
-    if (current_) hub_.SetPageVisible(current_, false);
+    if (current_)
+        hub_.SetPageVisible(current_, false);
 }
 
 void CMainWnd::ToggleFromTray() {
-    if (isVisible() && !isMinimized()) HideToTray();
-    else BringToFront();
+    if (isVisible() && !isMinimized())
+        HideToTray();
+    else
+        BringToFront();
 }
 
 void CMainWnd::changeEvent(QEvent* event) {
@@ -276,7 +320,8 @@ bool CMainWnd::eventFilter(QObject* watched, QEvent* event) {
     // The title bar moves the window (the window has no system frame).
     if (event->type() == QEvent::MouseButtonPress) {
         auto* e = static_cast<QMouseEvent*>(event);
-        if (e->button() == Qt::LeftButton && windowHandle() && windowHandle()->startSystemMove()) return true;
+        if (e->button() == Qt::LeftButton && windowHandle() && windowHandle()->startSystemMove())
+            return true;
         dragging_ = e->button() == Qt::LeftButton;
         dragOffset_ = e->globalPosition().toPoint() - frameGeometry().topLeft();
     } else if (event->type() == QEvent::MouseMove && dragging_) {
@@ -292,9 +337,12 @@ bool CMainWnd::eventFilter(QObject* watched, QEvent* event) {
 // default settings and writes its keys and its settings area.
 void CMainWnd::RestoreDefaults() {
     CZentrelUSBDevice* device = current_;
-    if (!device) return;
-    if (ShowMessageWindow(this, {}, "message_text_22", 96, true, kMessageOkCancel) != 1) return;
-    if (current_ != device) return;  // the device left while the question was open
+    if (!device)
+        return;
+    if (ShowMessageWindow(this, {}, "message_text_22", 96, true, kMessageOkCancel) != 1)
+        return;
+    if (current_ != device)
+        return;  // the device left while the question was open
     hub_.Post(device, [device] {
         device->RestoreDefaults();  // shows the defaults on the page
         device->SendKeyAssignments();
@@ -309,7 +357,9 @@ void CMainWnd::ToggleLightControl() {
         b->setText(Tr(lightControl_ ? "control_light_on" : "control_light_off"));
     }
     const bool on = lightControl_;
-    for (CZentrelUSBDevice* d : order_) hub_.Post(d, [d, on] { d->SetLightControl(on); }, "light control");
+    for (CZentrelUSBDevice* d : order_)
+        hub_.Post(
+            d, [d, on] { d->SetLightControl(on); }, "light control");
 }
 
 void CMainWnd::ShowLanguageMenu() {
@@ -326,15 +376,19 @@ void CMainWnd::ShowLanguageMenu() {
 }
 
 void CMainWnd::SelectLanguage(int index) {
-    if (!AppLanguage().Apply(index, SkinFolder())) return;  // the same language, or unreadable
-    if (!StoreLanguageId(AppLanguage().CurrentId())) DebugTrace("language choice not stored");
+    if (!AppLanguage().Apply(index, SkinFolder()))
+        return;  // the same language, or unreadable
+    if (!StoreLanguageId(AppLanguage().CurrentId()))
+        DebugTrace("language choice not stored");
     RetranslateAll();
 }
 
 void CMainWnd::RetranslateAll() {
     AppLanguage().Translate(root_);
-    for (CDeviceOptionUI* e : entries_) e->Retranslate();
-    for (QWidget* page : devicePages_) AppLanguage().Translate(page);
+    for (CDeviceOptionUI* e : entries_)
+        e->Retranslate();
+    for (QWidget* page : devicePages_)
+        AppLanguage().Translate(page);
     if (auto* b = FindControl<QAbstractButton>(root_, "control_light_status"))
         b->setText(Tr(lightControl_ ? "control_light_on" : "control_light_off"));
     if (trayMenu_)
@@ -342,22 +396,26 @@ void CMainWnd::RetranslateAll() {
             a->setText(a->objectName() == "exit" ? Tr("exit") : Tr("show_menu"));
     // Other open windows of the program (message windows) follow too.
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != this && w->isVisible()) AppLanguage().Translate(w);
+        if (w != this && w->isVisible())
+            AppLanguage().Translate(w);
 }
 
 void CMainWnd::Exit() {
-    if (exiting_) return;
+    if (exiting_)
+        return;
     exiting_ = true;
     DebugTrace("退出测试");
     hide();
-    if (tray_) tray_->hide();
+    if (tray_)
+        tray_->hide();
     hub_.Stop();
     QApplication::quit();
 }
 
 CDeviceOptionUI* CMainWnd::EntryOfSender(QWidget* sender) const {
     for (QWidget* w = sender; w; w = w->parentWidget())
-        if (auto* entry = qobject_cast<CDeviceOptionUI*>(w)) return entry;
+        if (auto* entry = qobject_cast<CDeviceOptionUI*>(w))
+            return entry;
     return nullptr;
 }
 
@@ -396,12 +454,15 @@ bool CMainWnd::HandleClick(const Notification& n) {
 
 bool CMainWnd::HandleSelect(const Notification& n) {
     if (n.name == "device_select") {
-        if (CDeviceOptionUI* entry = EntryOfSender(n.sender)) ShowDevice(entry->Device());
+        if (CDeviceOptionUI* entry = EntryOfSender(n.sender))
+            ShowDevice(entry->Device());
         return true;
     }
     for (int i = 0; i < kFeatureTabCount; ++i) {
-        if (n.name != kFeatureTabNames[static_cast<size_t>(i)]) continue;
-        if (DevicePage* page = PageOf(current_)) page->SelectFeatureTab(i + 1);
+        if (n.name != kFeatureTabNames[static_cast<size_t>(i)])
+            continue;
+        if (DevicePage* page = PageOf(current_))
+            page->SelectFeatureTab(i + 1);
         return true;
     }
     return false;
@@ -409,8 +470,11 @@ bool CMainWnd::HandleSelect(const Notification& n) {
 
 void CMainWnd::Notify(const Notification& n) {
     DebugTrace(n.type.toStdString() + " " + n.name.toStdString());
-    if (n.type == "click" && HandleClick(n)) return;
-    if (n.type == "selectchanged" && HandleSelect(n)) return;
+    if (n.type == "click" && HandleClick(n))
+        return;
+    if (n.type == "selectchanged" && HandleSelect(n))
+        return;
     // The page's own controls work on the current device.
-    if (DevicePage* page = PageOf(current_)) page->HandleNotify(n);
+    if (DevicePage* page = PageOf(current_))
+        page->HandleNotify(n);
 }

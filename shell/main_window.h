@@ -28,7 +28,7 @@ struct MainWindowOptions {
 
 class CMainWnd : public QWidget {
     Q_OBJECT
-public:
+  public:
     CMainWnd(DeviceHub& hub, const MainWindowOptions& options, QWidget* parent = nullptr);
     ~CMainWnd() override;
 
@@ -50,21 +50,22 @@ public:
     // The dispatcher of every control's notifications.
     void Notify(const Notification& n);
 
-signals:
+  signals:
     // The page of a device was shown (tests wait for it).
     void pageShown(CZentrelUSBDevice* device);
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     void OnDeviceCreated(CZentrelUSBDevice* device);
     void OnEntryShown(CZentrelUSBDevice* device, bool visible);
     void OnCurrentChanged(CZentrelUSBDevice* device);
     void OnDeviceMessage(CZentrelUSBDevice* device, int message, long wParam, long lParam);
-    void OnSnapshot(CZentrelUSBDevice* device, const std::shared_ptr<const DeviceSnapshot>& snapshot);
+    void OnSnapshot(CZentrelUSBDevice* device,
+                    const std::shared_ptr<const DeviceSnapshot>& snapshot);
     void OnFrameReady(CZentrelUSBDevice* device);
     void OnStatus(CZentrelUSBDevice* device, const QByteArray& record);
 

@@ -46,24 +46,35 @@ CMsgWnd::CMsgWnd(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWind
 
 void CMsgWnd::Prepare(const QString& title, const QString& text, bool textIsId, int mode) {
     if (!title.isEmpty())
-        if (auto* l = FindControl<QLabel>(content_, "MessageTitle")) l->setText(title);
+        if (auto* l = FindControl<QLabel>(content_, "MessageTitle"))
+            l->setText(title);
     if (!text.isEmpty())
         if (auto* l = FindControl<QLabel>(content_, "MessageText"))
             l->setText(textIsId ? AppLanguage().Text(text) : text);
     auto* confirm = FindControl<QPushButton>(content_, "confirm_btn");
     auto* cancel = FindControl<QPushButton>(content_, "cancel_btn");
     if (mode == kMessageOk) {
-        if (cancel) cancel->hide();
-        if (confirm) confirm->show();
+        if (cancel)
+            cancel->hide();
+        if (confirm)
+            confirm->show();
     } else if (mode == kMessageOkCancel) {
-        if (cancel) cancel->show();
-        if (confirm) confirm->show();
+        if (cancel)
+            cancel->show();
+        if (confirm)
+            confirm->show();
     }
 }
 
 int AcceptedScale(int scale, const char* errorText) {
     switch (scale) {
-        case 48: case 72: case 96: case 120: case 144: case 168: case 192:
+        case 48:
+        case 72:
+        case 96:
+        case 120:
+        case 144:
+        case 168:
+        case 192:
             return scale;
         default:
             DebugTrace(errorText);

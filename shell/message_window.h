@@ -12,13 +12,13 @@ inline constexpr int kMessageOkCancel = 1;  // confirm and cancel
 
 class CMsgWnd : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit CMsgWnd(QWidget* owner);
     // Title (empty: the layout's), text, the text-is-id flag, the button mode.
     void Prepare(const QString& title, const QString& text, bool textIsId, int mode);
     QWidget* Content() const { return content_; }
 
-private:
+  private:
     QWidget* content_ = nullptr;
 };
 

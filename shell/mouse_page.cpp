@@ -16,9 +16,9 @@
 #include "profiles/feature_tabs.h"
 #include "shell/device_hub.h"
 #include "shell/device_profile_bar.h"
-#include "shell/message_window.h"
 #include "shell/language.h"
 #include "shell/led_dot.h"
+#include "shell/message_window.h"
 #include "shell/skin.h"
 #include "shell/ui_handoff.h"
 
@@ -39,10 +39,12 @@ void SetChecked(QWidget* root, const QString& name, bool on) {
 }
 
 void SelectComboByData(QComboBox* combo, int value) {
-    if (!combo) return;
+    if (!combo)
+        return;
     QSignalBlocker block(combo);
     const int i = combo->findData(QString::number(value));
-    if (i >= 0) combo->setCurrentIndex(i);
+    if (i >= 0)
+        combo->setCurrentIndex(i);
 }
 
 }  // namespace
@@ -52,29 +54,34 @@ MousePage::MousePage(DeviceHub& hub, CZentrelMouseDevice& mouse, QWidget* parent
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     QWidget* content = LoadLayout("mouse_page.ui", this);
-    if (!content) content = new QWidget(this);
+    if (!content)
+        content = new QWidget(this);
     SetContent(content);
     layout->addWidget(Content());
     for (int i = 0;; ++i) {
         auto* led = Control<CLedDotUI>(Content(), QString("light_%1").arg(i));
-        if (!led) break;
+        if (!led)
+            break;
         leds_.push_back(led);
     }
     for (int tab = 1; tab <= kFeatureTabCount; ++tab) {
         auto* option = Control<QWidget>(Content(), kFeatureTabNames[static_cast<size_t>(tab - 1)]);
         const TabVisibility rule = FeatureTabVisibility(KindOf(mouse_).profileListKind, tab);
-        if (option && rule != TabVisibility::Keep) option->setVisible(rule == TabVisibility::Show);
+        if (option && rule != TabVisibility::Keep)
+            option->setVisible(rule == TabVisibility::Show);
     }
     DoSelectFeatureTab(kPerformanceTab);
 
     // The profile bar, filled from the list the device thread read (or made) first.
     CZentrelMouseDevice* device = &mouse_;
-    bar_ = new CDeviceProfileUI(KindOf(mouse_).profileListKind, mouse_.ProfileFolder(),
-                                mouse_.DefaultDataFolder() + mouse_.FolderName() + ".Json",
-                                [&hub, device](std::function<void()> work) { return hub.Post(device, std::move(work)); },
-                                this);
+    bar_ = new CDeviceProfileUI(
+        KindOf(mouse_).profileListKind, mouse_.ProfileFolder(),
+        mouse_.DefaultDataFolder() + mouse_.FolderName() + ".Json",
+        [&hub, device](std::function<void()> work) { return hub.Post(device, std::move(work)); },
+        this);
     if (auto* slot = Control<QWidget>(Content(), "DeviceProfileItem")) {
-        if (!slot->layout()) new QHBoxLayout(slot);
+        if (!slot->layout())
+            new QHBoxLayout(slot);
         slot->layout()->setContentsMargins(0, 0, 0, 0);
         slot->layout()->addWidget(bar_);
     }
@@ -82,25 +89,30 @@ MousePage::MousePage(DeviceHub& hub, CZentrelMouseDevice& mouse, QWidget* parent
     connect(bar_, &CDeviceProfileUI::applyRequested, this, &MousePage::ApplyProfile);
     connect(bar_, &CDeviceProfileUI::resetDone, this, &MousePage::ReloadProfile);
     ShowSettingsPage(0);
-    if (auto* battery = Control<QLabel>(Content(), "device_battery")) battery->hide();
+    if (auto* battery = Control<QLabel>(Content(), "device_battery"))
+        battery->hide();
 }
 
 void MousePage::DoSelectFeatureTab(int tab) {
-    if (tab < 1 || tab > kFeatureTabCount) return;
+    if (tab < 1 || tab > kFeatureTabCount)
+        return;
     SetChecked(Content(), kFeatureTabNames[static_cast<size_t>(tab - 1)], true);
     if (auto* pages = Control<QStackedWidget>(Content(), "device_function_layout"))
-        if (tab - 1 < pages->count()) pages->setCurrentIndex(tab - 1);
+        if (tab - 1 < pages->count())
+            pages->setCurrentIndex(tab - 1);
 }
 
 void MousePage::ShowSettingsPage(int page) {
     auto* pages = Control<QStackedWidget>(Content(), "mouse_device_seting_layout");
-    if (!pages || page < 0 || page >= pages->count()) return;
+    if (!pages || page < 0 || page >= pages->count())
+        return;
     pages->setCurrentIndex(page);
     SetChecked(Content(), QString("mouse_device_seting_option_%1").arg(page), true);
 }
 
 void MousePage::SelectOption(const QString& prefix, int count, int selected) {
-    for (int i = 0; i < count; ++i) SetChecked(Content(), prefix + QString::number(i), i == selected);
+    for (int i = 0; i < count; ++i)
+        SetChecked(Content(), prefix + QString::number(i), i == selected);
 }
 
 void MousePage::ShowDpiText(int stage, int level) {
@@ -142,7 +154,8 @@ void MousePage::ShowState(const MouseSnapshot& s) {
     SelectOption("Ripple_option_", 2, s.rippleOption);
     if (auto* combo = Control<QComboBox>(Content(), "Anti_Shake_combo_timeSelect")) {
         QSignalBlocker block(combo);
-        if (s.system.keyDebounceTime < combo->count()) combo->setCurrentIndex(s.system.keyDebounceTime);
+        if (s.system.keyDebounceTime < combo->count())
+            combo->setCurrentIndex(s.system.keyDebounceTime);
     }
     SelectComboByData(Control<QComboBox>(Content(), "ble_sleep1_combo"), s.system.bleSleep1);
     SelectComboByData(Control<QComboBox>(Content(), "ble_sleep2_combo"), s.system.bleSleep2);
@@ -174,24 +187,30 @@ void MousePage::DoShowFrame() {
 
 void MousePage::DoShowStatus(const QByteArray& record) {
     auto* battery = Control<QLabel>(Content(), "device_battery");
-    if (!battery || record.size() < 2) return;
+    if (!battery || record.size() < 2)
+        return;
     const int charge = static_cast<uint8_t>(record[0]);
     const bool charging = record[1] != 0;
     battery->setText(QString("%1%%2").arg(charge).arg(charging ? QString(" ⚡") : QString()));
     battery->setVisible(true);
 }
 
-void MousePage::Edit(const std::string& field, std::function<MouseCommit(CZentrelMouseDevice&)> edit) {
+void MousePage::Edit(const std::string& field,
+                     std::function<MouseCommit(CZentrelMouseDevice&)> edit) {
     CZentrelMouseDevice* mouse = &mouse_;
     DeviceHub* hub = &Hub();
     QPointer<MousePage> page(this);
-    Hub().Post(mouse, [mouse, hub, page, edit = std::move(edit)] {
-        const MouseCommit c = edit(*mouse);
-        hub->PublishSnapshot(mouse);  // before editDone, in order
-        RunOnUi(hub, [page, c] {
-            if (page) emit page->editDone(c.saved, c.sent);
-        });
-    }, "edit " + field);
+    Hub().Post(
+        mouse,
+        [mouse, hub, page, edit = std::move(edit)] {
+            const MouseCommit c = edit(*mouse);
+            hub->PublishSnapshot(mouse);  // before editDone, in order
+            RunOnUi(hub, [page, c] {
+                if (page)
+                    emit page->editDone(c.saved, c.sent);
+            });
+        },
+        "edit " + field);
 }
 
 void MousePage::CommitPointerValues() {
@@ -203,12 +222,16 @@ void MousePage::CommitPointerValues() {
         auto* b = Control<QAbstractButton>(Content(), name);
         return b && b->isChecked();
     };
-    const auto doubleClick = static_cast<uint16_t>(value("double_click_slider", state_.system.doubleClickTime));
-    const auto speed = static_cast<uint16_t>(value("pointer_speed_slider", state_.system.mouseSpeed));
-    const auto lines = static_cast<uint16_t>(value("scroll_speed_slider", state_.system.wheelScrollLines));
+    const auto doubleClick =
+        static_cast<uint16_t>(value("double_click_slider", state_.system.doubleClickTime));
+    const auto speed =
+        static_cast<uint16_t>(value("pointer_speed_slider", state_.system.mouseSpeed));
+    const auto lines =
+        static_cast<uint16_t>(value("scroll_speed_slider", state_.system.wheelScrollLines));
     const bool precision = checked("pointer_precision_check");
     const bool page = checked("scrolls_page_check");
-    if (auto* slider = Control<QSlider>(Content(), "scroll_speed_slider")) slider->setEnabled(!page);
+    if (auto* slider = Control<QSlider>(Content(), "scroll_speed_slider"))
+        slider->setEnabled(!page);
     Edit("pointer values", [=](CZentrelMouseDevice& m) {
         MouseCommit c;
         c.saved = m.SetPointerValues(doubleClick, speed, precision, page, lines);
@@ -229,10 +252,11 @@ void MousePage::ApplyProfile(int index) {
         ProfileList list;
         OpenDeviceProfileList(*mouse, list);
         const ProfileApplyResult r = ApplyPickedProfile(list, index, *mouse);
-        const KeyDataMessage message =
-            MessageForKeyData(r.applied ? r.keyData : 0, KeyDataPath::kProfile, mouse->InfoBlock()[18]);
+        const KeyDataMessage message = MessageForKeyData(
+            r.applied ? r.keyData : 0, KeyDataPath::kProfile, mouse->InfoBlock()[18]);
         RunOnUi(hub, [page, message, keyData = r.keyData] {
-            if (page) page->ProfileDone(keyData, message);
+            if (page)
+                page->ProfileDone(keyData, message);
         });
     });
 }
@@ -251,10 +275,12 @@ void MousePage::ReloadProfile() {
         mouse->ApplyToPage();
         mouse->SendSettings(0, 0);
         const int keyData = mouse->SendKeyData().r;
-        const KeyDataMessage message = MessageForKeyData(keyData, KeyDataPath::kProfile, mouse->InfoBlock()[18]);
+        const KeyDataMessage message =
+            MessageForKeyData(keyData, KeyDataPath::kProfile, mouse->InfoBlock()[18]);
         mouse->SendKeyAssignments();
         RunOnUi(hub, [page, keyData, message] {
-            if (page) page->ProfileDone(keyData, message);
+            if (page)
+                page->ProfileDone(keyData, message);
         });
     });
 }
@@ -263,43 +289,52 @@ void MousePage::ProfileDone(int keyData, const KeyDataMessage& message) {
     bar_->SetReady(true);
     bar_->Load();  // the device thread stored the selection in the list file
     emit profileApplied(keyData);
-    if (message.id.empty()) return;
+    if (message.id.empty())
+        return;
     // The text is a format with one %d, filled and shown as it is.
     QString text = AppLanguage().Text(QString::fromStdString(message.id));
-    if (message.hasValue) text.replace("%d", QString::number(message.value));
+    if (message.hasValue)
+        text.replace("%d", QString::number(message.value));
     ShowMessageWindow(window(), {}, text, 96, false, kMessageOk);
 }
 
 bool MousePage::DoHandleNotify(const Notification& n) {
-    if (bar_ && bar_->HandleNotify(n)) return true;
+    if (bar_ && bar_->HandleNotify(n))
+        return true;
     const QString& name = n.name;
     const QString prefix = NamePrefix(name);
     const int index = NameIndex(name);
     const auto stage = static_cast<size_t>(index);
-    if (n.type == "click" && prefix == "DPI_color_option_" && index >= 0 && index < kSnapshotStages) {
+    if (n.type == "click" && prefix == "DPI_color_option_" && index >= 0 &&
+        index < kSnapshotStages) {
         // The stage's colour: picked, shown, stored in the stage and written.
         const Rgb old = state_.stages[stage].colour;
         const QColor picked = QColorDialog::getColor(QColor(old.r, old.g, old.b), window());
-        if (!picked.isValid()) return true;
+        if (!picked.isValid())
+            return true;
         const Rgb colour{static_cast<uint8_t>(picked.red()), static_cast<uint8_t>(picked.green()),
                          static_cast<uint8_t>(picked.blue())};
-        Edit("stage colour " + std::to_string(stage), [stage, colour](CZentrelMouseDevice& m) { return m.SetStageColour(stage, colour); });
+        Edit("stage colour " + std::to_string(stage),
+             [stage, colour](CZentrelMouseDevice& m) { return m.SetStageColour(stage, colour); });
         return true;
     }
     if (n.type == "selectchanged") {
         auto* b = qobject_cast<QAbstractButton*>(n.sender.data());
         const bool on = b && b->isChecked();
         if (prefix == "DPI_enable_check_" && index >= 0 && index < kSnapshotStages) {
-            Edit("stage enabled " + std::to_string(stage), [stage, on](CZentrelMouseDevice& m) { return m.SetStageEnabled(stage, on); });
+            Edit("stage enabled " + std::to_string(stage),
+                 [stage, on](CZentrelMouseDevice& m) { return m.SetStageEnabled(stage, on); });
         } else if (prefix == "DPI_select_check_" && index >= 0 && index < kSnapshotStages) {
             SelectOption("DPI_select_check_", kSnapshotStages, index);
-            Edit("active stage", [stage](CZentrelMouseDevice& m) { return m.SelectActiveStage(stage); });
+            Edit("active stage",
+                 [stage](CZentrelMouseDevice& m) { return m.SelectActiveStage(stage); });
         } else if (prefix == "polling_rate_option_" && index >= 0) {
             Edit("report rate", [index](CZentrelMouseDevice& m) { return m.SetReportRate(index); });
         } else if (prefix == "Silent_Altitude_option_" && index >= 0) {
             Edit("lift-off", [index](CZentrelMouseDevice& m) { return m.SetLiftOff(index); });
         } else if (prefix == "Linear_Calibration_option_" && index >= 0) {
-            Edit("calibration", [index](CZentrelMouseDevice& m) { return m.SetLinearCalibration(index); });
+            Edit("calibration",
+                 [index](CZentrelMouseDevice& m) { return m.SetLinearCalibration(index); });
         } else if (prefix == "Ripple_option_" && index >= 0) {
             Edit("ripple", [index](CZentrelMouseDevice& m) { return m.SetRipple(index); });
         } else if (prefix == "mouse_device_seting_option_" && index >= 0) {
@@ -313,18 +348,22 @@ bool MousePage::DoHandleNotify(const Notification& n) {
     }
     if (n.type == "valuechanged" || n.type == "movevaluechanged") {
         auto* slider = qobject_cast<QSlider*>(n.sender.data());
-        if (!slider) return false;
+        if (!slider)
+            return false;
         if (prefix == "DPI_slider_" && index >= 0 && index < kSnapshotStages) {
             const int level = slider->value();
             ShowDpiText(index, level);
             if (n.type == "valuechanged")
-                Edit("stage dpi " + std::to_string(stage), [stage, level](CZentrelMouseDevice& m) { return m.SetStageLevel(stage, level); });
+                Edit("stage dpi " + std::to_string(stage), [stage, level](CZentrelMouseDevice& m) {
+                    return m.SetStageLevel(stage, level);
+                });
             return true;
         }
         if (n.type == "valuechanged" &&
             (name == "pointer_speed_slider" || name == "scroll_speed_slider" ||
              name == "double_click_slider")) {
-            if (name == "scroll_speed_slider") SetChecked(Content(), "scrolls_page_check", false);
+            if (name == "scroll_speed_slider")
+                SetChecked(Content(), "scrolls_page_check", false);
             CommitPointerValues();
             return true;
         }
@@ -332,7 +371,8 @@ bool MousePage::DoHandleNotify(const Notification& n) {
     }
     if (n.type == "killfocus" && prefix == "DPI_edit_" && index >= 0 && index < kSnapshotStages) {
         auto* edit = qobject_cast<QLineEdit*>(n.sender.data());
-        if (!edit) return false;
+        if (!edit)
+            return false;
         bool ok = false;
         const int typed = edit->text().trimmed().isEmpty() ? 0 : edit->text().trimmed().toInt(&ok);
         const int dpi = ok || edit->text().trimmed().isEmpty() ? typed : 0;
@@ -342,25 +382,32 @@ bool MousePage::DoHandleNotify(const Notification& n) {
             slider->setValue(level);
         }
         ShowDpiText(index, level);
-        Edit("stage dpi " + std::to_string(stage), [stage, dpi](CZentrelMouseDevice& m) { return m.SetStageDpi(stage, dpi); });
+        Edit("stage dpi " + std::to_string(stage),
+             [stage, dpi](CZentrelMouseDevice& m) { return m.SetStageDpi(stage, dpi); });
         return true;
     }
     if (n.type == "itemselect") {
         auto* combo = qobject_cast<QComboBox*>(n.sender.data());
-        if (!combo) return false;
+        if (!combo)
+            return false;
         if (name == "Anti_Shake_combo_timeSelect") {
             const int item = combo->currentIndex();
             Edit("debounce", [item](CZentrelMouseDevice& m) { return m.SetDebounce(item); });
             return true;
         }
-        const std::pair<const char*, MouseSleep> sleeps[] = {{"ble_sleep1_combo", MouseSleep::Ble1},
-                                                             {"ble_sleep2_combo", MouseSleep::Ble2},
-                                                             {"device_sleep1_combo", MouseSleep::Device1},
-                                                             {"device_sleep2_combo", MouseSleep::Device2}};
+        const std::pair<const char*, MouseSleep> sleeps[] = {
+            {"ble_sleep1_combo", MouseSleep::Ble1},
+            {"ble_sleep2_combo", MouseSleep::Ble2},
+            {"device_sleep1_combo", MouseSleep::Device1},
+            {"device_sleep2_combo", MouseSleep::Device2}};
         for (const auto& [combo_name, which] : sleeps) {
-            if (name != combo_name) continue;
+            if (name != combo_name)
+                continue;
             const int value = combo->currentData().toString().toInt();
-            Edit(std::string("sleep ") + combo_name, [which = which, value](CZentrelMouseDevice& m) { return m.SetSleep(which, value); });
+            Edit(std::string("sleep ") + combo_name,
+                 [which = which, value](CZentrelMouseDevice& m) {
+                     return m.SetSleep(which, value);
+                 });
             return true;
         }
     }

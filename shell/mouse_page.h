@@ -21,7 +21,7 @@ class QLabel;
 
 class MousePage final : public DevicePage {
     Q_OBJECT
-public:
+  public:
     MousePage(DeviceHub& hub, CZentrelMouseDevice& mouse, QWidget* parent = nullptr);
 
     CZentrelMouseDevice& Mouse() { return mouse_; }
@@ -29,13 +29,13 @@ public:
     const MouseSnapshot& State() const { return state_; }
     CDeviceProfileUI* ProfileBar() const { return bar_; }
 
-signals:
+  signals:
     // An edit finished on the device's queue (for tests and the busy display).
     void editDone(int saved, int sent);
     // A profile was applied to the mouse (the key data result: 0 sent).
     void profileApplied(int keyData);
 
-private:
+  private:
     void DoShowSnapshot(const SnapshotPtr& snapshot) override;
     void DoShowFrame() override;
     void DoShowStatus(const QByteArray& record) override;

@@ -7,9 +7,11 @@
 #include <QSlider>
 
 void NotifyPump::Attach(QWidget* root) {
-    if (!root) return;
+    if (!root)
+        return;
     Connect(root);
-    for (QWidget* w : root->findChildren<QWidget*>()) Connect(w);
+    for (QWidget* w : root->findChildren<QWidget*>())
+        Connect(w);
 }
 
 void NotifyPump::Raise(const char* type, QWidget* sender) {
@@ -18,14 +20,16 @@ void NotifyPump::Raise(const char* type, QWidget* sender) {
 
 void NotifyPump::Connect(QWidget* w) {
     const QString name = w->objectName();
-    if (name.isEmpty() || name.startsWith("qt_")) return;
+    if (name.isEmpty() || name.startsWith("qt_"))
+        return;
     if (auto* b = qobject_cast<QAbstractButton*>(w)) {
         if (!b->isCheckable()) {
             connect(b, &QAbstractButton::clicked, this, [this, b] { Raise("click", b); });
         } else if (qobject_cast<QRadioButton*>(b) || b->autoExclusive()) {
             // One of a group: the newly selected one reports.
             connect(b, &QAbstractButton::toggled, this, [this, b](bool on) {
-                if (on) Raise("selectchanged", b);
+                if (on)
+                    Raise("selectchanged", b);
             });
         } else {
             connect(b, &QAbstractButton::toggled, this, [this, b] { Raise("selectchanged", b); });
@@ -35,7 +39,8 @@ void NotifyPump::Connect(QWidget* w) {
         connect(s, &QSlider::sliderReleased, this, [this, s] { Raise("valuechanged", s); });
         // Keys, the wheel and clicks on the groove change the value without a drag.
         connect(s, &QSlider::valueChanged, this, [this, s] {
-            if (!s->isSliderDown()) Raise("valuechanged", s);
+            if (!s->isSliderDown())
+                Raise("valuechanged", s);
         });
     } else if (auto* c = qobject_cast<QComboBox*>(w)) {
         connect(c, &QComboBox::activated, this, [this, c] { Raise("itemselect", c); });
@@ -46,7 +51,8 @@ void NotifyPump::Connect(QWidget* w) {
 
 int NameIndex(const QString& name) {
     const qsizetype at = name.lastIndexOf('_');
-    if (at < 0 || at + 1 >= name.size()) return -1;
+    if (at < 0 || at + 1 >= name.size())
+        return -1;
     bool ok = false;
     const int n = name.mid(at + 1).toInt(&ok);
     return ok && n >= 0 ? n : -1;

@@ -18,15 +18,15 @@ struct Notification {
 
 class NotifyPump : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit NotifyPump(QObject* parent = nullptr) : QObject(parent) {}
     // Connects every named control of the tree (the root included).
     void Attach(QWidget* root);
 
-signals:
+  signals:
     void notify(const Notification& n);
 
-private:
+  private:
     void Connect(QWidget* w);
     void Raise(const char* type, QWidget* sender);
 };

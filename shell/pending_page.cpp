@@ -15,8 +15,9 @@ PendingPage::PendingPage(DeviceHub& hub, CZentrelUSBDevice& device, QWidget* par
     auto* picture = new QLabel(this);
     picture->setAlignment(Qt::AlignCenter);
     const EntryLook look = EntryLookFor(KindOf(device).entryKind, 0);
-    picture->setPixmap(QPixmap(SkinFolder() + "common/device_ico/" + look.imagePrefix + "_selected.png")
-                           .scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    picture->setPixmap(
+        QPixmap(SkinFolder() + "common/device_ico/" + look.imagePrefix + "_selected.png")
+            .scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     auto* name = new QLabel(this);
     name->setObjectName("pending_page_name");
     name->setProperty("langId", look.nameId);

@@ -6,9 +6,9 @@
 
 class PendingPage final : public DevicePage {
     Q_OBJECT
-public:
+  public:
     PendingPage(DeviceHub& hub, CZentrelUSBDevice& device, QWidget* parent);
 
-private:
+  private:
     void DoShowSnapshot(const SnapshotPtr& snapshot) override { (void)snapshot; }
 };

@@ -13,7 +13,8 @@ namespace {
 
 QString LockFolder() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) folder = QDir::tempPath();
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
     return folder;
 }
 
@@ -21,7 +22,8 @@ QString LockFolder() {
 bool AskToRaise(const QString& key) {
     QLocalSocket socket;
     socket.connectToServer(key);
-    if (!socket.waitForConnected(1000)) return false;
+    if (!socket.waitForConnected(1000))
+        return false;
     socket.write("raise\n");
     socket.waitForBytesWritten(1000);
     socket.disconnectFromServer();
@@ -38,14 +40,16 @@ SingleInstance::SingleInstance(const QString& key, QObject* parent) : QObject(pa
 
 SingleInstance::~SingleInstance() {
     server_.close();
-    if (lock_) lock_->unlock();
+    if (lock_)
+        lock_->unlock();
 }
 
 bool SingleInstance::Claim() {
     lock_ = std::make_unique<QLockFile>(LockFolder() + "/" + key_ + ".lock");
     lock_->setStaleLockTime(0);  // a lock whose process is gone is taken over
     if (!lock_->tryLock(0)) {
-        if (!AskToRaise(key_)) DebugTrace("the running instance did not answer");
+        if (!AskToRaise(key_))
+            DebugTrace("the running instance did not answer");
         lock_.reset();
         return false;
     }
@@ -57,7 +61,8 @@ bool SingleInstance::Claim() {
     connect(&server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* s = server_.nextPendingConnection()) {
             connect(s, &QLocalSocket::readyRead, this, [this, s] {
-                if (s->readAll().startsWith("raise")) emit raiseRequested();
+                if (s->readAll().startsWith("raise"))
+                    emit raiseRequested();
                 s->disconnectFromServer();
             });
             connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);

@@ -12,7 +12,7 @@
 
 class SingleInstance : public QObject {
     Q_OBJECT
-public:
+  public:
     // `key` names the lock and the socket (tests give their own).
     explicit SingleInstance(const QString& key, QObject* parent = nullptr);
     ~SingleInstance() override;
@@ -21,11 +21,11 @@ public:
     // False when another runs: it has been asked to come to the front.
     bool Claim();
 
-signals:
+  signals:
     // A later start asked this one to come to the front.
     void raiseRequested();
 
-private:
+  private:
     QString key_;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer server_;

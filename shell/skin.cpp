@@ -14,20 +14,37 @@ namespace {
 // Containers standing for the control classes of the program that have no
 // widget of their own yet; they keep their class name for the style sheet.
 class NamedContainer : public QWidget {
-public:
+  public:
     NamedContainer(const QString& className, QWidget* parent) : QWidget(parent) {
         setProperty("controlClass", className);
     }
 };
 
 const QStringList& ContainerClasses() {
-    static const QStringList names = {
-        "CCircleProgressUI", "CChartViewUI", "CWndUI", "CSelectPanelUI", "CDeviceKeyButtonUI",
-        "CCloudShareListItemUI", "CUpdateInfoListItemUI", "CDeviceOptionUI", "CMpDevicePowerUI",
-        "CComboEditContainerElementUI", "CHandImgButtonUI", "CHandImgSelectButtonUI",
-        "CRedioMacroButtonUI", "CAudioRecordUI", "CLightControlUI", "CMacroControlUI",
-        "CKeySetControlUI", "CDeviceProfileUI", "CShootControlUI", "CMagicControlUI",
-        "CVoice6533ControlUI", "CZentrelUSBDevice", "CZentrelMousePadDevice", "CZentrelHS6533Device"};
+    static const QStringList names = {"CCircleProgressUI",
+                                      "CChartViewUI",
+                                      "CWndUI",
+                                      "CSelectPanelUI",
+                                      "CDeviceKeyButtonUI",
+                                      "CCloudShareListItemUI",
+                                      "CUpdateInfoListItemUI",
+                                      "CDeviceOptionUI",
+                                      "CMpDevicePowerUI",
+                                      "CComboEditContainerElementUI",
+                                      "CHandImgButtonUI",
+                                      "CHandImgSelectButtonUI",
+                                      "CRedioMacroButtonUI",
+                                      "CAudioRecordUI",
+                                      "CLightControlUI",
+                                      "CMacroControlUI",
+                                      "CKeySetControlUI",
+                                      "CDeviceProfileUI",
+                                      "CShootControlUI",
+                                      "CMagicControlUI",
+                                      "CVoice6533ControlUI",
+                                      "CZentrelUSBDevice",
+                                      "CZentrelMousePadDevice",
+                                      "CZentrelHS6533Device"};
     return names;
 }
 
@@ -35,7 +52,8 @@ const QStringList& ContainerClasses() {
 void ApplyItemUserData(QWidget* root) {
     for (QComboBox* combo : root->findChildren<QComboBox*>()) {
         const QString data = combo->property("itemUserData").toString();
-        if (data.isEmpty()) continue;
+        if (data.isEmpty())
+            continue;
         const QStringList values = data.split(';');
         for (int i = 0; i < combo->count() && i < values.size(); ++i)
             combo->setItemData(i, values[i].trimmed());
@@ -44,7 +62,9 @@ void ApplyItemUserData(QWidget* root) {
 
 }  // namespace
 
-QString SkinFolder() { return QString::fromStdString(ProgramDataFolder()) + "skin/"; }
+QString SkinFolder() {
+    return QString::fromStdString(ProgramDataFolder()) + "skin/";
+}
 
 ControlFactory::ControlFactory(QObject* parent) : QUiLoader(parent) {
     setWorkingDirectory(QDir(SkinFolder()));
@@ -56,11 +76,15 @@ QStringList ControlFactory::ControlClassNames() {
     return names;
 }
 
-QWidget* ControlFactory::createWidget(const QString& className, QWidget* parent, const QString& name) {
+QWidget* ControlFactory::createWidget(const QString& className, QWidget* parent,
+                                      const QString& name) {
     QWidget* w = nullptr;
-    if (className == "CLedDotUI") w = new CLedDotUI(parent);
-    else if (ContainerClasses().contains(className)) w = new NamedContainer(className, parent);
-    if (!w) return QUiLoader::createWidget(className, parent, name);
+    if (className == "CLedDotUI")
+        w = new CLedDotUI(parent);
+    else if (ContainerClasses().contains(className))
+        w = new NamedContainer(className, parent);
+    if (!w)
+        return QUiLoader::createWidget(className, parent, name);
     w->setObjectName(name);
     return w;
 }
@@ -84,10 +108,12 @@ QWidget* LoadLayout(const QString& file, QWidget* parent) {
 
 QString LoadStyleSheet() {
     QFile f(SkinFolder() + "style.qss");
-    if (!f.open(QIODevice::ReadOnly)) return {};
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
     QString sheet = QString::fromUtf8(f.readAll());
     QString folder = SkinFolder();
-    if (folder.endsWith('/')) folder.chop(1);
+    if (folder.endsWith('/'))
+        folder.chop(1);
     sheet.replace("@skin@", folder);
     return sheet;
 }

@@ -13,7 +13,7 @@ QString SkinFolder();
 
 // Makes the program's own control classes by name for the layouts.
 class ControlFactory : public QUiLoader {
-public:
+  public:
     explicit ControlFactory(QObject* parent = nullptr);
     QWidget* createWidget(const QString& className, QWidget* parent = nullptr,
                           const QString& name = QString()) override;

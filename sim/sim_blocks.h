@@ -11,7 +11,7 @@
 
 struct SimEvent {
     uint16_t delay = 0;
-    uint8_t code = 0;    // bit 7 set for "down"
+    uint8_t code = 0;  // bit 7 set for "down"
     uint8_t button = 0;
     bool operator==(const SimEvent&) const = default;
 };

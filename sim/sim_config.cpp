@@ -17,10 +17,14 @@ bool ParseHex(const std::string& text, long& value) {
     for (size_t i = 2; i < text.size(); ++i) {
         const char c = text[i];
         int digit = -1;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        if (digit < 0) return false;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0)
+            return false;
         value = value * 16 + digit;
     }
     return true;
@@ -31,7 +35,8 @@ bool ParseHex(const std::string& text, long& value) {
 bool ReadInt(const Json::Value& entry, const std::string& where, const char* key, long min,
              long max, bool hex, long& out, bool& present, std::string& error) {
     present = entry.isMember(key);
-    if (!present) return true;
+    if (!present)
+        return true;
     const Json::Value& v = entry[key];
     const std::string name = where + "." + key;
     const std::string range = "from " + std::to_string(min) + " to " + std::to_string(max);
@@ -72,7 +77,8 @@ bool ReadEntry(const Json::Value& entry, const std::string& where, SimDeviceSpec
     }
     for (auto [key, flag] : {std::pair{"radio_reachable", &setup.radioReachable},
                              std::pair{"realistic_timing", &setup.realisticTiming}}) {
-        if (!entry.isMember(key)) continue;
+        if (!entry.isMember(key))
+            continue;
         if (!entry[key].isBool()) {
             error = where + "." + key + " must be true or false";
             return false;
@@ -108,8 +114,10 @@ bool ReadEntry(const Json::Value& entry, const std::string& where, SimDeviceSpec
     for (const Field& f : fields) {
         long value = 0;
         bool present = false;
-        if (!ReadInt(entry, where, f.key, f.min, f.max, f.hex, value, present, error)) return false;
-        if (present) f.apply(o, value);
+        if (!ReadInt(entry, where, f.key, f.min, f.max, f.hex, value, present, error))
+            return false;
+        if (present)
+            f.apply(o, value);
     }
     return true;
 }
@@ -151,7 +159,8 @@ bool ParseSimConfig(std::string_view text, std::vector<SimDeviceSpec>& specs, st
                 return false;
             parsed.push_back(setup);
         }
-        if (!CheckSimSpecs(parsed, error)) return false;
+        if (!CheckSimSpecs(parsed, error))
+            return false;
         specs = std::move(parsed);
         return true;
     } catch (const std::exception& ex) {
@@ -231,7 +240,8 @@ bool ResolveSimSpecs(const SimSelection& selection, std::vector<SimDeviceSpec>& 
     }
     for (SimDeviceSpec& setup : listed) {
         for (const SimDeviceSpec& c : configured) {
-            if (c.kind != setup.kind) continue;
+            if (c.kind != setup.kind)
+                continue;
             setup.options = c.options;
             setup.radioReachable = c.radioReachable;
         }

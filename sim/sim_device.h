@@ -24,8 +24,9 @@ bool SimHasReceiver(SimKind kind);
 
 // The interfaces of one USB connection (the device's cable, or a receiver).
 class SimConnection {
-public:
-    SimConnection(SimKind kind, uint16_t vendor, uint16_t product, std::shared_ptr<SimCommandPort> port);
+  public:
+    SimConnection(SimKind kind, uint16_t vendor, uint16_t product,
+                  std::shared_ptr<SimCommandPort> port);
     ~SimConnection();
     SimConnection(const SimConnection&) = delete;
     SimConnection& operator=(const SimConnection&) = delete;
@@ -43,7 +44,7 @@ public:
     std::string CompanionPath() const;
     bool SendCompanionEvent(uint16_t code);
 
-private:
+  private:
     const SimKind kind_;
     const uint16_t vendor_, product_;
     const std::shared_ptr<SimCommandPort> port_;
@@ -53,7 +54,7 @@ private:
 };
 
 class SimulatedDevice {
-public:
+  public:
     SimulatedDevice(SimKind kind, const SimOptions& options);
     ~SimulatedDevice();
     SimulatedDevice(const SimulatedDevice&) = delete;
@@ -81,10 +82,11 @@ public:
     // The profile button: changes the active profile and reports it.
     uint16_t PressProfileButton(class SimulatedReceiver* receiver = nullptr);
 
-private:
+  private:
     const SimKind kind_;
     const std::shared_ptr<SimFirmware> firmware_;
-    const std::shared_ptr<std::atomic<bool>> radioReachable_ = std::make_shared<std::atomic<bool>>(true);
+    const std::shared_ptr<std::atomic<bool>> radioReachable_ =
+        std::make_shared<std::atomic<bool>>(true);
     std::unique_ptr<SimConnection> cable_;
 };
 
@@ -92,7 +94,7 @@ private:
 // otherwise byte 3 of its reply is 0xAA. Command 170 is answered by the
 // receiver itself: 0xFF in byte 8 while the device is reachable.
 class SimulatedReceiver {
-public:
+  public:
     explicit SimulatedReceiver(SimulatedDevice& device);
     ~SimulatedReceiver();
     SimulatedReceiver(const SimulatedReceiver&) = delete;
@@ -106,7 +108,7 @@ public:
     void SetFaults(const SimFaults& faults) { connection_->Port().SetFaults(faults); }
     void SetRealisticTiming(bool on) { connection_->Port().SetRealisticTiming(on); }
 
-private:
+  private:
     SimulatedDevice& device_;
     std::unique_ptr<SimConnection> connection_;
 };

@@ -11,8 +11,8 @@ struct SimRefusal {
 };
 
 struct SimFaults {
-    bool noReply = false;        // frames are taken but never answered (reads time out)
-    int wrongEchoes = 0;         // this many replies echo a wrong command byte
+    bool noReply = false;  // frames are taken but never answered (reads time out)
+    int wrongEchoes = 0;   // this many replies echo a wrong command byte
     std::vector<SimRefusal> refusals;
     bool failWrites = false;     // writes fail at once
     bool stallWrites = false;    // writes never complete (they fail at their timeout)

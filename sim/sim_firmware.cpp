@@ -10,7 +10,8 @@ constexpr size_t kMaxPayload = 56;
 
 bool ChecksumMatches(const uint8_t* frame) {
     unsigned sum = 0;
-    for (size_t i = 3; i < kSimFrameSize; ++i) sum += frame[i];
+    for (size_t i = 3; i < kSimFrameSize; ++i)
+        sum += frame[i];
     return (sum & 0xFFFFu) == static_cast<unsigned>(frame[1] | (frame[2] << 8));
 }
 
@@ -21,21 +22,31 @@ SimFirmware::SimFirmware(SimKind kind, const SimOptions& options)
 
 bool SimFirmware::Supports(uint8_t command) const {
     static const std::vector<uint8_t> mouse = {1, 2, 3, 4, 5, 6, 7, 9, 21, 23, 26, 0xAA};
-    static const std::vector<uint8_t> keyboard = {1, 2, 3, 5, 6, 7, 9, 10, 11, 18, 21, 26, 27, 28, 0xAA};
+    static const std::vector<uint8_t> keyboard = {1,  2,  3,  5,  6,  7,  9,   10,
+                                                  11, 18, 21, 26, 27, 28, 0xAA};
     static const std::vector<uint8_t> pad = {1, 2, 3, 5, 6, 26};
     static const std::vector<uint8_t> headset = {1, 2, 5, 6, 26};
     const std::vector<uint8_t>* set = &mouse;
     switch (kind_) {
-        case SimKind::Mouse: set = &mouse; break;
-        case SimKind::Keyboard: set = &keyboard; break;
-        case SimKind::MousePad: set = &pad; break;
-        case SimKind::Headset: set = &headset; break;
+        case SimKind::Mouse:
+            set = &mouse;
+            break;
+        case SimKind::Keyboard:
+            set = &keyboard;
+            break;
+        case SimKind::MousePad:
+            set = &pad;
+            break;
+        case SimKind::Headset:
+            set = &headset;
+            break;
     }
     return std::find(set->begin(), set->end(), command) != set->end();
 }
 
 uint8_t* SimFirmware::Area(std::vector<uint8_t>& area, size_t offset, size_t length) {
-    if (offset > area.size() || length > area.size() - offset) return nullptr;
+    if (offset > area.size() || length > area.size() - offset)
+        return nullptr;
     return area.data() + offset;
 }
 
@@ -69,7 +80,8 @@ SimFrame SimFirmware::Handle(const uint8_t* frame, size_t length) {
         auto write = [&](std::vector<uint8_t>& area, size_t* highWater = nullptr) {
             if (uint8_t* p = Area(area, offset, len)) {
                 std::copy_n(payload, len, p);
-                if (highWater) *highWater = std::max(*highWater, offset + len);
+                if (highWater)
+                    *highWater = std::max(*highWater, offset + len);
                 status = kStatusOk;
             }
         };
@@ -84,23 +96,40 @@ SimFrame SimFirmware::Handle(const uint8_t* frame, size_t length) {
                 status = kStatusOk;
                 break;
             case 2:
-                if (transferOpen_) DecodeWrittenBlocks();
+                if (transferOpen_)
+                    DecodeWrittenBlocks();
                 transferOpen_ = false;
                 ++stats_.transfersClosed;
                 status = kStatusOk;
                 break;
-            case 3: read(info); break;
+            case 3:
+                read(info);
+                break;
             case 4:
                 write(info);
                 std::copy(info.begin(), info.end(), memory_.info.begin());
                 break;
-            case 5: read(memory_.settings); break;
-            case 6: write(memory_.settings); break;
-            case 7: read(memory_.keyTable); break;
-            case 9: write(memory_.keyTable); break;
-            case 10: read(memory_.lightTables); break;
-            case 11: write(memory_.lightTables); break;
-            case 18: write(memory_.lightFrame); break;
+            case 5:
+                read(memory_.settings);
+                break;
+            case 6:
+                write(memory_.settings);
+                break;
+            case 7:
+                read(memory_.keyTable);
+                break;
+            case 9:
+                write(memory_.keyTable);
+                break;
+            case 10:
+                read(memory_.lightTables);
+                break;
+            case 11:
+                write(memory_.lightTables);
+                break;
+            case 18:
+                write(memory_.lightFrame);
+                break;
             case 21:
                 write(memory_.macroData, &macroBytes_);
                 macroWritten_ = macroWritten_ || status == kStatusOk;
@@ -109,8 +138,12 @@ SimFrame SimFirmware::Handle(const uint8_t* frame, size_t length) {
                 write(memory_.shootData, &shootBytes_);
                 shootWritten_ = shootWritten_ || status == kStatusOk;
                 break;
-            case 26: read(statusBlock); break;
-            case 27: read(memory_.ledMap); break;
+            case 26:
+                read(statusBlock);
+                break;
+            case 27:
+                read(memory_.ledMap);
+                break;
             case 28:
                 lightControl_ = true;
                 ++stats_.lightControlEntered;
@@ -120,10 +153,12 @@ SimFrame SimFirmware::Handle(const uint8_t* frame, size_t length) {
                 out[0] = 0xFF;  // answering for itself: reachable
                 status = kStatusOk;
                 break;
-            default: break;
+            default:
+                break;
         }
     }
-    if (status == kStatusRefused) ++stats_.refused;
+    if (status == kStatusRefused)
+        ++stats_.refused;
     reply[7] = status;
     return reply;
 }
@@ -137,9 +172,11 @@ void SimFirmware::DecodeWrittenBlocks() {
 }
 
 bool SimFirmware::TakeLightReport(const uint8_t* report, size_t length) {
-    if (kind_ != SimKind::Headset || length < 4 || report[0] != 0xFF) return false;
+    if (kind_ != SimKind::Headset || length < 4 || report[0] != 0xFF)
+        return false;
     const uint8_t group = report[1], selector = report[2];
-    if ((group != 0x22 && group != 0x44) || selector < 0xAA || selector > 0xAF) return false;
+    if ((group != 0x22 && group != 0x44) || selector < 0xAA || selector > 0xAF)
+        return false;
     const size_t index = (group == 0x44 ? 6u : 0u) + (selector - 0xAAu);
     std::lock_guard lock(mutex_);
     std::vector<uint8_t>& slot = memory_.lightReports[index];

@@ -15,16 +15,16 @@ inline constexpr size_t kSimFrameSize = 64;
 using SimFrame = std::array<uint8_t, kSimFrameSize>;
 
 struct SimFirmwareStats {
-    int frames = 0;              // command frames handled
-    int checksumErrors = 0;      // refused because the checksum did not match
-    int refused = 0;             // answered with status 0xFF
-    int transfersOpened = 0;     // command 1
-    int transfersClosed = 0;     // command 2
-    int lightControlEntered = 0; // command 28
+    int frames = 0;               // command frames handled
+    int checksumErrors = 0;       // refused because the checksum did not match
+    int refused = 0;              // answered with status 0xFF
+    int transfersOpened = 0;      // command 1
+    int transfersClosed = 0;      // command 2
+    int lightControlEntered = 0;  // command 28
 };
 
 class SimFirmware {
-public:
+  public:
     SimFirmware(SimKind kind, const SimOptions& options);
 
     SimKind Kind() const { return kind_; }
@@ -52,7 +52,7 @@ public:
     void SetBattery(uint8_t percent, uint8_t charging);
     void SetFirmwareVersion(uint16_t version);
 
-private:
+  private:
     // Locates a read or write of `length` bytes at `offset` in an area; null when
     // it runs past the end.
     uint8_t* Area(std::vector<uint8_t>& area, size_t offset, size_t length);

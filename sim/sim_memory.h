@@ -16,7 +16,7 @@ bool SimKindFromName(const std::string& name, SimKind& kind);
 inline constexpr size_t kSimInfoSize = 34;
 inline constexpr size_t kSimInfoKeySlots = 5;
 inline constexpr size_t kSimInfoHostFlag = 7;
-inline constexpr size_t kSimInfoSensorId = 9;        // u16
+inline constexpr size_t kSimInfoSensorId = 9;  // u16
 inline constexpr size_t kSimInfoDpiStep = 11;
 inline constexpr size_t kSimInfoHighestLevel = 12;   // u16
 inline constexpr size_t kSimInfoDpiBase = 14;        // u16
@@ -32,7 +32,7 @@ inline constexpr size_t kSimHeadsetLightReport = 17;
 // Values a configuration may set; the rest of the memory follows from the kind.
 struct SimOptions {
     uint16_t sensorId = 0x3104;  // mouse
-    int keySlots = -1;           // -1: the kind's factory count; above 170 the table cannot hold them
+    int keySlots = -1;  // -1: the kind's factory count; above 170 the table cannot hold them
     uint8_t macroCapacity = 32;  // information byte 18 (× 128 bytes)
     uint8_t hostFlag = 0;        // information byte 7 at the factory
     uint8_t battery = 85;        // percent
@@ -51,7 +51,7 @@ struct SimMemory {
     std::vector<uint8_t> macroData;    // macro capacity bytes
     std::vector<uint8_t> shootData;    // kSimShootCapacity bytes
     std::array<uint8_t, kSimStatusSize> status{};
-    std::vector<uint8_t> lightFrame;   // the last live light frame (512 bytes)
+    std::vector<uint8_t> lightFrame;  // the last live light frame (512 bytes)
     // Headset: the last light report of each group (0x22, 0x44) and selector (0xAA-0xAF).
     std::vector<std::vector<uint8_t>> lightReports;
     uint16_t firmwareVersion = 0x0126;
@@ -64,7 +64,7 @@ SimMemory FactoryMemory(SimKind kind, const SimOptions& options);
 // Layout of the settings area of a kind: where the profile blocks lie.
 struct SimSettingsLayout {
     size_t areaSize;
-    size_t readStride;   // profile p is read at p × readStride
+    size_t readStride;  // profile p is read at p × readStride
     size_t readLength;
     size_t writeStride;  // and written at p × writeStride
     size_t writeLength;

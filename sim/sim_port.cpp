@@ -12,7 +12,7 @@ constexpr size_t kReceivedLimit = 4096;
 
 // One thread that sends delayed input reports when they fall due.
 class DelayedInput {
-public:
+  public:
     DelayedInput() : bus_(VirtualHidBus::Instance()), thread_([this] { Run(); }) {}
     ~DelayedInput() {
         {
@@ -29,7 +29,7 @@ public:
         cv_.notify_all();
     }
 
-private:
+  private:
     void Run() {
         std::unique_lock lock(mutex_);
         while (!stop_) {
@@ -110,7 +110,8 @@ bool SimCommandPort::Refused(uint8_t command, uint8_t& status) {
     bool refused = false;
     for (size_t i = 0; i < faults_.refusals.size(); ++i) {
         const SimRefusal& rule = faults_.refusals[i];
-        if (rule.command != command) continue;
+        if (rule.command != command)
+            continue;
         const int seen = refusalCounts_[i]++;  // every rule counts the frames of its command
         if (!refused && (rule.frame < 0 || rule.frame == seen)) {
             status = rule.status;
@@ -131,21 +132,29 @@ VirtualWriteResult SimCommandPort::OnOutputReport(uint32_t interfaceId, const ui
             faults_.unplugAfterFrames = -1;
             lock.unlock();
             std::lock_guard handler(handlerMutex_);
-            if (unplug_ && !detached_) unplug_();
+            if (unplug_ && !detached_)
+                unplug_();
             return VirtualWriteResult::Failed;
         }
-        if (faults_.failWrites) return VirtualWriteResult::Failed;
-        if (faults_.stallWrites) return VirtualWriteResult::Stalled;
-        if (faults_.unplugAfterFrames > 0) --faults_.unplugAfterFrames;
-        if (realistic_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (faults_.failWrites)
+            return VirtualWriteResult::Failed;
+        if (faults_.stallWrites)
+            return VirtualWriteResult::Stalled;
+        if (faults_.unplugAfterFrames > 0)
+            --faults_.unplugAfterFrames;
+        if (realistic_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (length >= 1 && report[0] == 0xFF) {  // a light report: no reply
-            if (takeLight_) takeLight_(report, length);
+            if (takeLight_)
+                takeLight_(report, length);
             return VirtualWriteResult::Accepted;
         }
-        if (length < kSimFrameSize || report[0] != 4) return VirtualWriteResult::Accepted;  // not a command frame
+        if (length < kSimFrameSize || report[0] != 4)
+            return VirtualWriteResult::Accepted;  // not a command frame
         SimFrame& logged = received_.emplace_back();
         std::copy_n(report, kSimFrameSize, logged.begin());
-        if (received_.size() > kReceivedLimit) received_.pop_front();
+        if (received_.size() > kReceivedLimit)
+            received_.pop_front();
         uint8_t status = 0;
         if (Refused(report[3], status)) {
             reply[0] = 4;
@@ -156,14 +165,16 @@ VirtualWriteResult SimCommandPort::OnOutputReport(uint32_t interfaceId, const ui
             reply = answer_(report, length);
             lock.lock();
         }
-        if (faults_.noReply) answer = false;
+        if (faults_.noReply)
+            answer = false;
         if (answer && faults_.wrongEchoes > 0) {
             --faults_.wrongEchoes;
             reply[3] = static_cast<uint8_t>(reply[3] ^ 0x40);
         }
         delayMs = faults_.replyDelayMs + (realistic_ ? 1 : 0);
     }
-    if (!answer) return VirtualWriteResult::Accepted;
+    if (!answer)
+        return VirtualWriteResult::Accepted;
     const std::vector<uint8_t> bytes(reply.begin(), reply.end());
     if (delayMs > 0) {
         SimSendInputLater(interfaceId, bytes, delayMs);

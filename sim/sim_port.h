@@ -13,7 +13,7 @@
 #include "sim/sim_firmware.h"
 
 class SimCommandPort : public VirtualHidResponder {
-public:
+  public:
     using Answerer = std::function<SimFrame(const uint8_t* frame, size_t length)>;
     using LightTaker = std::function<bool(const uint8_t* report, size_t length)>;
 
@@ -35,7 +35,7 @@ public:
     std::vector<SimFrame> ReceivedFrames() const;
     void ClearReceivedFrames();
 
-private:
+  private:
     bool Refused(uint8_t command, uint8_t& status);
 
     const Answerer answer_;

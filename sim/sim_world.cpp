@@ -29,19 +29,24 @@ std::string ToHex(const uint8_t* data, size_t size) {
 }
 
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
 bool FromHex(const std::string& text, std::vector<uint8_t>& out) {
-    if (text.size() % 2 != 0) return false;
+    if (text.size() % 2 != 0)
+        return false;
     out.clear();
     out.reserve(text.size() / 2);
     for (size_t i = 0; i < text.size(); i += 2) {
         const int hi = HexDigit(text[i]), lo = HexDigit(text[i + 1]);
-        if (hi < 0 || lo < 0) return false;
+        if (hi < 0 || lo < 0)
+            return false;
         out.push_back(static_cast<uint8_t>(hi << 4 | lo));
     }
     return true;
@@ -68,11 +73,14 @@ bool WriteWhole(const std::string& path, const std::string& text, std::string& e
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return fail(Errno("cannot write", temp));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(Errno("cannot write", temp));
         done += static_cast<size_t>(n);
     }
-    if (fsync(fd) != 0) return fail(Errno("cannot flush", temp));
+    if (fsync(fd) != 0)
+        return fail(Errno("cannot flush", temp));
     if (close(fd) != 0) {
         error = Errno("cannot close", temp);
         unlink(temp.c_str());
@@ -152,12 +160,15 @@ bool MemoryFromJson(SimKind kind, const Json::Value& d, const std::string& where
         return false;
     }
     std::vector<uint8_t> bytes;
-    if (!HexField(d, where, "info", kSimInfoSize, bytes, error)) return false;
+    if (!HexField(d, where, "info", kSimInfoSize, bytes, error))
+        return false;
     std::copy(bytes.begin(), bytes.end(), m.info.begin());
-    if (!HexField(d, where, "status", kSimStatusSize, bytes, error)) return false;
+    if (!HexField(d, where, "status", kSimStatusSize, bytes, error))
+        return false;
     std::copy(bytes.begin(), bytes.end(), m.status.begin());
     for (const Area& a : VectorAreas(kind)) {
-        if (!HexField(d, where, a.key, a.size, bytes, error)) return false;
+        if (!HexField(d, where, a.key, a.size, bytes, error))
+            return false;
         m.*(a.vector) = bytes;
     }
     m.firmwareVersion = static_cast<uint16_t>(version.asInt());
@@ -249,10 +260,12 @@ bool ParseSimulateList(std::string_view list, std::vector<SimDeviceSpec>& specs,
             }
         }
         parsed.push_back(setup);
-        if (comma == std::string_view::npos) break;
+        if (comma == std::string_view::npos)
+            break;
         start = comma + 1;
     }
-    if (!CheckSimSpecs(parsed, error)) return false;
+    if (!CheckSimSpecs(parsed, error))
+        return false;
     specs = std::move(parsed);
     return true;
 }
@@ -279,25 +292,30 @@ SimWorld::~SimWorld() {
 
 bool SimWorld::PlugAll() {
     std::string error;
-    if (!CheckSimSpecs(specs_, error)) return false;
+    if (!CheckSimSpecs(specs_, error))
+        return false;
     bool ok = true;
     for (Entry& e : entries_)
-        if (e.setup.connection != SimDeviceSpec::Receiver) ok = e.device->PlugCable() && ok;
+        if (e.setup.connection != SimDeviceSpec::Receiver)
+            ok = e.device->PlugCable() && ok;
     for (Entry& e : entries_)
-        if (e.receiver) ok = e.receiver->Plug() && ok;
+        if (e.receiver)
+            ok = e.receiver->Plug() && ok;
     return ok;
 }
 
 void SimWorld::UnplugAll() {
     for (Entry& e : entries_) {
-        if (e.receiver) e.receiver->Unplug();
+        if (e.receiver)
+            e.receiver->Unplug();
         e.device->UnplugCable();
     }
 }
 
 SimWorld::Entry* SimWorld::Find(SimKind kind) {
     for (Entry& e : entries_)
-        if (e.setup.kind == kind) return &e;
+        if (e.setup.kind == kind)
+            return &e;
     return nullptr;
 }
 
@@ -365,14 +383,16 @@ bool SimWorld::LoadStateText(const std::string& text, std::string& error) {
         std::vector<std::pair<SimulatedDevice*, SimMemory>> loaded;
         for (Entry& e : entries_) {
             const char* name = SimKindName(e.setup.kind);
-            if (!devices.isMember(name)) continue;
+            if (!devices.isMember(name))
+                continue;
             SimMemory m = e.device->Firmware().Memory();
             if (!MemoryFromJson(e.setup.kind, devices[name], std::string("devices.") + name, m,
                                 error))
                 return false;
             loaded.emplace_back(e.device.get(), std::move(m));
         }
-        for (auto& [device, memory] : loaded) device->Firmware().SetMemory(memory);
+        for (auto& [device, memory] : loaded)
+            device->Firmware().SetMemory(memory);
         return true;
     } catch (const std::exception& ex) {
         error = std::string("cannot read the state document: ") + ex.what();

@@ -38,7 +38,7 @@ bool ParseSimulateList(std::string_view list, std::vector<SimDeviceSpec>& specs,
                        std::string& error);
 
 class SimWorld {
-public:
+  public:
     // The specs should have passed CheckSimSpecs; PlugAll refuses those that did not.
     explicit SimWorld(std::vector<SimDeviceSpec> specs);
     ~SimWorld();
@@ -65,7 +65,7 @@ public:
     std::string StateText() const;
     bool LoadStateText(const std::string& text, std::string& error);
 
-private:
+  private:
     struct Entry {
         SimDeviceSpec setup;
         std::unique_ptr<SimulatedDevice> device;

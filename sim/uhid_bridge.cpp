@@ -38,15 +38,18 @@ struct Bridged {
 bool WriteEvent(int fd, const uhid_event& ev) {
     for (;;) {
         const ssize_t n = write(fd, &ev, sizeof ev);
-        if (n == static_cast<ssize_t>(sizeof ev)) return true;
-        if (n < 0 && errno == EINTR) continue;
+        if (n == static_cast<ssize_t>(sizeof ev))
+            return true;
+        if (n < 0 && errno == EINTR)
+            continue;
         return false;
     }
 }
 
 bool Create(Bridged& b, const HidNodeInfo& info) {
     const std::vector<uint8_t>& rd = b.hid->ReportDescriptor();
-    if (rd.size() > HID_MAX_DESCRIPTOR_SIZE) return false;
+    if (rd.size() > HID_MAX_DESCRIPTOR_SIZE)
+        return false;
     auto ev = std::make_unique<uhid_event>();
     std::memset(ev.get(), 0, sizeof *ev);
     ev->type = UHID_CREATE2;
@@ -70,7 +73,8 @@ void RelayInput(Bridged* b) {
     for (;;) {
         std::memset(ev.get(), 0, sizeof *ev);
         size_t n = 0;
-        if (!b->hid->Read(ev->u.input2.data, UHID_DATA_MAX, &n, -1)) return;
+        if (!b->hid->Read(ev->u.input2.data, UHID_DATA_MAX, &n, -1))
+            return;
         ev->type = UHID_INPUT2;
         ev->u.input2.size = static_cast<uint16_t>(n);
         if (!WriteEvent(b->fd, *ev))
@@ -92,8 +96,10 @@ bool HandleEvent(Bridged& b) {
     do {
         n = read(b.fd, ev.get(), sizeof *ev);
     } while (n < 0 && errno == EINTR);
-    if (n < 0 && errno == EAGAIN) return true;
-    if (n <= 0) return false;
+    if (n < 0 && errno == EAGAIN)
+        return true;
+    if (n <= 0)
+        return false;
     switch (ev->type) {
         case UHID_OUTPUT:
             if (!Deliver(b, ev->u.output.data, ev->u.output.size))
@@ -141,7 +147,8 @@ int main(int argc, char** argv) {
             return 0;
         }
         const int taken = TakeSimOption(argc, argv, i, selection, error);
-        if (taken == 0) error = std::string("unknown argument '") + argv[i] + "'";
+        if (taken == 0)
+            error = std::string("unknown argument '") + argv[i] + "'";
         if (taken <= 0) {
             std::fprintf(stderr, "r730-uhid-bridge: %s\n", error.c_str());
             PrintUsage(stderr);
@@ -208,16 +215,20 @@ int main(int argc, char** argv) {
 
     while (code == 0) {
         std::vector<pollfd> fds{{signalFd, POLLIN, 0}};
-        for (const auto& b : bridged) fds.push_back({b->fd, POLLIN, 0});
+        for (const auto& b : bridged)
+            fds.push_back({b->fd, POLLIN, 0});
         if (poll(fds.data(), fds.size(), -1) < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             std::perror("r730-uhid-bridge: poll");
             code = 1;
             break;
         }
-        if (fds[0].revents != 0) break;  // SIGINT or SIGTERM
+        if (fds[0].revents != 0)
+            break;  // SIGINT or SIGTERM
         for (size_t i = 1; i < fds.size() && code == 0; ++i) {
-            if (fds[i].revents == 0) continue;
+            if (fds[i].revents == 0)
+                continue;
             if ((fds[i].revents & (POLLERR | POLLHUP | POLLNVAL)) ||
                 !HandleEvent(*bridged[i - 1])) {
                 std::fprintf(stderr, "r730-uhid-bridge: %s: uhid device failed\n",
@@ -228,9 +239,12 @@ int main(int argc, char** argv) {
     }
 
     for (auto& b : bridged) {
-        if (b->hid) b->hid->Cancel();
-        if (b->reader.joinable()) b->reader.join();
-        if (b->fd < 0) continue;
+        if (b->hid)
+            b->hid->Cancel();
+        if (b->reader.joinable())
+            b->reader.join();
+        if (b->fd < 0)
+            continue;
         if (b->created) {
             auto ev = std::make_unique<uhid_event>();
             std::memset(ev.get(), 0, sizeof *ev);
@@ -238,8 +252,10 @@ int main(int argc, char** argv) {
             if (!WriteEvent(b->fd, *ev))
                 std::fprintf(stderr, "r730-uhid-bridge: %s: destroy failed\n", b->node.c_str());
         }
-        if (close(b->fd) != 0) std::perror("r730-uhid-bridge: close");
+        if (close(b->fd) != 0)
+            std::perror("r730-uhid-bridge: close");
     }
-    if (close(signalFd) != 0) std::perror("r730-uhid-bridge: close");
+    if (close(signalFd) != 0)
+        std::perror("r730-uhid-bridge: close");
     return code;
 }

@@ -14,7 +14,7 @@
 namespace {
 
 class CountingSink : public DiscoverySink {
-public:
+  public:
     void InterfaceArrived(int) override { ++arrivals; }
     void InterfaceRemoved(int) override { ++removals; }
     void FirstPassDone() override {}
@@ -35,9 +35,10 @@ double CpuSeconds() {
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
-    SimulatedDevice mouse(SimKind::Mouse, {}), keyboard(SimKind::Keyboard, {}), pad(SimKind::MousePad, {}),
-        headset(SimKind::Headset, {});
-    for (SimulatedDevice* d : {&mouse, &keyboard, &pad, &headset}) d->PlugCable();
+    SimulatedDevice mouse(SimKind::Mouse, {}), keyboard(SimKind::Keyboard, {}),
+        pad(SimKind::MousePad, {}), headset(SimKind::Headset, {});
+    for (SimulatedDevice* d : {&mouse, &keyboard, &pad, &headset})
+        d->PlugCable();
     CountingSink sink;
     Discovery discovery(sink);
     discovery.Start();
@@ -46,10 +47,11 @@ int main(int argc, char** argv) {
     const int enumerations = discovery.EnumerationCount();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const double used = CpuSeconds() - before;
-    std::printf("discovery with four devices present for %d s: %.4f s of CPU (%.4f %% of one core), "
-                "%d enumerations, %d arrivals, %d removals\n",
-                seconds, used, 100.0 * used / seconds, discovery.EnumerationCount() - enumerations,
-                sink.arrivals, sink.removals);
+    std::printf(
+        "discovery with four devices present for %d s: %.4f s of CPU (%.4f %% of one core), "
+        "%d enumerations, %d arrivals, %d removals\n",
+        seconds, used, 100.0 * used / seconds, discovery.EnumerationCount() - enumerations,
+        sink.arrivals, sink.removals);
     discovery.Stop();
     return 0;
 }

@@ -31,7 +31,8 @@ namespace {
 const auto kStart = std::chrono::steady_clock::now();
 
 double MsSinceStart() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kStart).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kStart)
+        .count();
 }
 
 long ResidentKb() {
@@ -51,11 +52,14 @@ long ResidentKb() {
 std::unique_ptr<SimWorld> PlugSimulated(const char* list, bool realistic) {
     std::vector<SimDeviceSpec> specs;
     std::string error;
-    if (!ParseSimulateList(list, specs, error)) return nullptr;
+    if (!ParseSimulateList(list, specs, error))
+        return nullptr;
     auto world = std::make_unique<SimWorld>(std::move(specs));
-    if (!world->PlugAll()) return nullptr;
+    if (!world->PlugAll())
+        return nullptr;
     if (realistic)
-        if (SimulatedDevice* mouse = world->Device(SimKind::Mouse)) mouse->SetRealisticTiming(true);
+        if (SimulatedDevice* mouse = world->Device(SimKind::Mouse))
+            mouse->SetRealisticTiming(true);
     return world;
 }
 
@@ -66,13 +70,15 @@ void SetUpLanguage() {
 
 int Startup() {
     auto world = PlugSimulated("mouse,keyboard,mousepad,headset", false);
-    if (!world) return 1;
+    if (!world)
+        return 1;
     qApp->setStyleSheet(LoadStyleSheet());
     SetUpLanguage();
     DeviceHub hub;
     CMainWnd window(hub, MainWindowOptions{false, false});
     hub.Start();
-    if (!WaitFor([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }, 10000)) {
+    if (!WaitFor([&] { return window.windowHandle() && window.windowHandle()->isExposed(); },
+                 10000)) {
         std::fprintf(stderr, "the window was not shown\n");
         return 1;
     }
@@ -86,13 +92,15 @@ int Startup() {
 
 int Stall() {
     auto world = PlugSimulated("mouse@both", true);
-    if (!world) return 1;
+    if (!world)
+        return 1;
     SetUpLanguage();
     DeviceHub hub;
     CMainWnd window(hub, MainWindowOptions{false, false});
     hub.Start();
     auto page = [&] { return window.MousePageOf(window.Current()); };
-    if (!WaitFor([&] { return page() && page()->State().valid; }, 10000)) return 1;
+    if (!WaitFor([&] { return page() && page()->State().valid; }, 10000))
+        return 1;
 
     // A 1 ms timer on the UI thread: the longest gap between its ticks is the
     // longest time the thread was kept from its event loop.
@@ -118,7 +126,8 @@ int Stall() {
         editClock.start();
         last = clock.nsecsElapsed();
         emit edit->editingFinished();
-        if (!WaitFor([&] { return done == i + 1; }, 10000)) return 1;
+        if (!WaitFor([&] { return done == i + 1; }, 10000))
+            return 1;
         slowestEdit = std::max(slowestEdit, double(editClock.nsecsElapsed()) / 1e6);
     }
     tick.stop();
@@ -133,10 +142,13 @@ int Stall() {
 
 int main(int argc, char** argv) {
     const TempDir userFolders = UseTemporaryUserFolders();
-    if (!qEnvironmentVariableIsSet("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!qEnvironmentVariableIsSet("DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    if (argc > 1 && std::strcmp(argv[1], "startup") == 0) return Startup();
-    if (argc > 1 && std::strcmp(argv[1], "stall") == 0) return Stall();
+    if (argc > 1 && std::strcmp(argv[1], "startup") == 0)
+        return Startup();
+    if (argc > 1 && std::strcmp(argv[1], "stall") == 0)
+        return Stall();
     std::fprintf(stderr, "usage: gui_bench startup|stall\n");
     return 2;
 }

@@ -16,7 +16,7 @@
 namespace {
 
 class BenchDevice : public CZentrelUSBDevice {
-public:
+  public:
     explicit BenchDevice(int type) { deviceType_ = type; }
     ~BenchDevice() override { StopThreads(); }
 };
@@ -24,13 +24,13 @@ public:
 // Counts the frames the page would be asked to repaint; `shown` is whether
 // the page is on screen.
 class CountingView : public DeviceView {
-public:
+  public:
     explicit CountingView(bool shown) : shown_(shown) {}
     void FrameChanged() override { ++frames; }
     bool WantsFrames() const override { return shown_; }
     std::atomic<long> frames{0};
 
-private:
+  private:
     const bool shown_;
 };
 
@@ -52,10 +52,10 @@ void Measure(int seconds, size_t shownPages) {
         uint8_t effect, speed;
         bool overlays;
     } setups[] = {
-        {kTypeMousePad, 15, 1, 4, false},   // spectrum, fastest
-        {kTypeHeadset, 13, 2, 2, false},    // breathing
-        {kTypeMousePad, 15, 4, 4, false},   // flash
-        {kTypeHeadset, 13, 0, 3, true},     // wave step with breathing overlays on some LEDs
+        {kTypeMousePad, 15, 1, 4, false},  // spectrum, fastest
+        {kTypeHeadset, 13, 2, 2, false},   // breathing
+        {kTypeMousePad, 15, 4, 4, false},  // flash
+        {kTypeHeadset, 13, 0, 3, true},    // wave step with breathing overlays on some LEDs
     };
     std::vector<std::unique_ptr<BenchDevice>> devices;
     std::vector<std::unique_ptr<CountingView>> views;
@@ -81,15 +81,19 @@ void Measure(int seconds, size_t shownPages) {
         views.push_back(std::move(view));
     }
     const double before = CpuSeconds();
-    for (auto& d : devices) d->StartLightingThread();
+    for (auto& d : devices)
+        d->StartLightingThread();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    for (auto& d : devices) d->StopLightingThread();
+    for (auto& d : devices)
+        d->StopLightingThread();
     const double used = CpuSeconds() - before;
     long frames = 0;
-    for (auto& v : views) frames += v->frames;
-    std::printf("four animated devices, %zu page(s) shown, %d s: %.3f s of CPU = %.3f %% of one core, "
-                "%ld frames published\n",
-                shownPages, seconds, used, 100.0 * used / seconds, frames);
+    for (auto& v : views)
+        frames += v->frames;
+    std::printf(
+        "four animated devices, %zu page(s) shown, %d s: %.3f s of CPU = %.3f %% of one core, "
+        "%ld frames published\n",
+        shownPages, seconds, used, 100.0 * used / seconds, frames);
 }
 
 }  // namespace

@@ -16,11 +16,11 @@
 namespace {
 
 const std::vector<uint8_t> kDescriptor = {
-    0x06, 0x1C, 0xFF, 0x09, 0x92, 0xA1, 0x01, 0x85, 0x04, 0x09, 0x01, 0x15, 0x00, 0x26,
-    0xFF, 0x00, 0x75, 0x08, 0x95, 0x3F, 0x81, 0x02, 0x09, 0x01, 0x95, 0x3F, 0x91, 0x02, 0xC0};
+    0x06, 0x1C, 0xFF, 0x09, 0x92, 0xA1, 0x01, 0x85, 0x04, 0x09, 0x01, 0x15, 0x00, 0x26, 0xFF,
+    0x00, 0x75, 0x08, 0x95, 0x3F, 0x81, 0x02, 0x09, 0x01, 0x95, 0x3F, 0x91, 0x02, 0xC0};
 
 class EchoDevice : public VirtualHidResponder {
-public:
+  public:
     VirtualWriteResult OnOutputReport(uint32_t id, const uint8_t* report, size_t length) override {
         uint8_t reply[64] = {4};
         reply[3] = length > 3 ? report[3] : 0;
@@ -44,7 +44,8 @@ double MedianOverheadUs(DeviceLink& link, int count, int pauseMs) {
             std::fprintf(stderr, "transaction failed\n");
             std::exit(1);
         }
-        const std::chrono::duration<double, std::micro> d = std::chrono::steady_clock::now() - start;
+        const std::chrono::duration<double, std::micro> d =
+            std::chrono::steady_clock::now() - start;
         us.push_back(d.count() - pauseMs * 1000.0);
     }
     std::sort(us.begin(), us.end());
@@ -65,7 +66,8 @@ int main(int argc, char** argv) {
     }
     link.SetOpened(true);
     link.SetConnection(kConnectionCable);
-    std::printf("median Transact overhead over %d frames, beyond the pause before the read:\n", count);
+    std::printf("median Transact overhead over %d frames, beyond the pause before the read:\n",
+                count);
     std::printf("  with the 10 ms pause: %.1f us\n", MedianOverheadUs(link, count, 10));
     std::printf("  with no pause:        %.1f us\n", MedianOverheadUs(link, count, 0));
     return 0;

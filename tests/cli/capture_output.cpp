@@ -9,9 +9,12 @@ Captured CaptureOutput(const std::function<int(std::FILE*, std::FILE*)>& run) {
     std::FILE* out = open_memstream(&outText, &outSize);
     std::FILE* err = open_memstream(&errText, &errSize);
     Captured c;
-    if (out && err) c.code = run(out, err);
-    if (out) std::fclose(out);
-    if (err) std::fclose(err);
+    if (out && err)
+        c.code = run(out, err);
+    if (out)
+        std::fclose(out);
+    if (err)
+        std::fclose(err);
     c.out = outText ? outText : "";
     c.err = errText ? errText : "";
     std::free(outText);

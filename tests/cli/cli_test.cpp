@@ -114,7 +114,7 @@ TEST(R730ctl, SimulatedDevicesAreListed) {
     run = Ctl({"--sim-config", folder.File("c.json"), "list", "--json"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(ParseList(run.out), (std::vector<DeviceRow>{{"keyboard", "both", 0x320F, 0},
-                                                         {"headset", "cable", 0x0C76, 0x1630}}));
+                                                          {"headset", "cable", 0x0C76, 0x1630}}));
     run = Ctl({"list", "--json"});  // without --simulate no device is made up
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(ParseList(run.out), std::vector<DeviceRow>{});
@@ -221,7 +221,8 @@ namespace {
 
 size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
     return n;
 }
 
@@ -253,7 +254,8 @@ TEST(R730ctlRaw, ReadsMemoryThroughTheCommandFrames) {
 
 TEST(R730ctlRaw, FailuresAndWrongUse) {
     TempFolder slots;
-    WriteWholeFile(slots.File("c.json"), R"({"devices": [{"kind": "keyboard", "key_slots": 171}]})");
+    WriteWholeFile(slots.File("c.json"),
+                   R"({"devices": [{"kind": "keyboard", "key_slots": 171}]})");
     const struct {
         std::vector<std::string> args;
         int code;

@@ -54,7 +54,8 @@ TEST(DiscoverySession, EachDeviceIsOneObjectOnItsBestConnection) {
             EXPECT_EQ(d.device->ThroughReceiver(), receiver);  // the cable wins when both are there
             const bool cableChunks = !receiver && (d.kind == "mouse" || d.kind == "keyboard");
             EXPECT_EQ(link.ChunkSize(), cableChunks ? 56 : 24);
-            if (d.kind == "headset") continue;  // its firmware refuses the information block
+            if (d.kind == "headset")
+                continue;  // its firmware refuses the information block
             uint8_t info[kInfoBlockSize] = {};
             EXPECT_EQ(ReadInfoBlock(link, info), kResultOk);
         }

@@ -40,14 +40,15 @@ TEST(InterfacesCommand, JsonHasOneObjectPerClaimedEntry) {
     ASSERT_TRUE(entries.isArray());
 
     const std::map<int, std::string> paths = {
-        {0, keyboard.Cable().CommandPath()},   {1, keyboard.Cable().CompanionPath()},
-        {4, mouse.Cable().CommandPath()},      {5, mouse.Cable().CompanionPath()},
+        {0, keyboard.Cable().CommandPath()},      {1, keyboard.Cable().CompanionPath()},
+        {4, mouse.Cable().CommandPath()},         {5, mouse.Cable().CompanionPath()},
         {6, receiver.Connection().CommandPath()}, {7, receiver.Connection().CompanionPath()}};
     std::vector<int> indexes;
     for (const Json::Value& e : entries) {
         const char* fields[] = {"index", "vendor_id", "product_id", "interface", "collection",
                                 "type",  "role",      "usage_page", "usage"};
-        for (const char* f : fields) ASSERT_TRUE(e[f].isInt()) << f << " in " << e;
+        for (const char* f : fields)
+            ASSERT_TRUE(e[f].isInt()) << f << " in " << e;
         const int index = e["index"].asInt();
         indexes.push_back(index);
         SCOPED_TRACE(index);

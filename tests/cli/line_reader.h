@@ -8,7 +8,7 @@
 #include <vector>
 
 class LineReader {
-public:
+  public:
     explicit LineReader(int fd) : fd_(fd) {}
     // The next line without its newline; nothing when none came within timeoutMs
     // or the pipe was closed.
@@ -18,14 +18,14 @@ public:
     // What is left until the writer closes the pipe (or timeoutMs passes).
     std::string Rest(int timeoutMs = 5000);
 
-private:
+  private:
     int fd_;
     std::string pending_;
 };
 
 // A pipe whose write end is a stdio stream, for code that prints to a FILE*.
 class OutputPipe {
-public:
+  public:
     OutputPipe();
     ~OutputPipe();
     OutputPipe(const OutputPipe&) = delete;
@@ -33,7 +33,7 @@ public:
     std::FILE* Writer() { return writer_; }
     LineReader& Lines() { return reader_; }
 
-private:
+  private:
     int readFd_ = -1;
     std::FILE* writer_ = nullptr;
     LineReader reader_{-1};

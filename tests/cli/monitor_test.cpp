@@ -75,9 +75,10 @@ TEST(R730ctlMonitor, SimulatedDevicesArriveFirstAndTheRunEndsOnTime) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     std::istringstream text(run.out);
     Lines lines;
-    for (std::string line; std::getline(text, line);) lines.push_back(WithoutPath(line));
-    EXPECT_EQ(lines, (Lines{EntryHead('+', 4), EntryHead('+', 5), EntryHead('+', 6),
-                            EntryHead('+', 7)}));
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(WithoutPath(line));
+    EXPECT_EQ(lines,
+              (Lines{EntryHead('+', 4), EntryHead('+', 5), EntryHead('+', 6), EntryHead('+', 7)}));
     EXPECT_GE(took, std::chrono::milliseconds(1000));
     EXPECT_LT(took, std::chrono::seconds(10));
 }

@@ -13,7 +13,8 @@ namespace {
 
 std::string Quote(const std::string& arg) {
     std::string q = "'";
-    for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : arg)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
 
@@ -22,11 +23,13 @@ std::string Quote(const std::string& arg) {
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
     TempFolder folder;
     std::string command = Quote(program);
-    for (const std::string& a : args) command += " " + Quote(a);
+    for (const std::string& a : args)
+        command += " " + Quote(a);
     command += " >" + Quote(folder.File("out")) + " 2>" + Quote(folder.File("err")) + " </dev/null";
     ProgramRun run;
     const int status = std::system(command.c_str());
-    if (status != -1 && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    if (status != -1 && WIFEXITED(status))
+        run.exitCode = WEXITSTATUS(status);
     run.out = ReadWholeFile(folder.File("out"));
     run.err = ReadWholeFile(folder.File("err"));
     return run;
@@ -34,7 +37,8 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
 
 TempFolder::TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "r730-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
 }
 
@@ -61,5 +65,6 @@ std::string ReadWholeFile(const std::string& path) {
 void WriteWholeFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
-    if (!out) throw std::runtime_error("cannot write " + path);
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
 }

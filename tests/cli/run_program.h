@@ -15,7 +15,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
 
 // A fresh folder under the system's temporary folder, removed with its files.
 class TempFolder {
-public:
+  public:
     TempFolder();
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
@@ -24,7 +24,7 @@ public:
     std::string File(const std::string& name) const { return path_ + "/" + name; }
     std::vector<std::string> Names() const;  // sorted
 
-private:
+  private:
     std::string path_;
 };
 

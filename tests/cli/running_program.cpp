@@ -10,7 +10,8 @@
 
 RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& args) {
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -21,7 +22,8 @@ RunningProgram::RunningProgram(const std::string& program, const std::vector<std
     std::vector<std::string> words{program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
+    for (std::string& w : words)
+        argv.push_back(w.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
     const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
@@ -29,7 +31,8 @@ RunningProgram::RunningProgram(const std::string& program, const std::vector<std
     close(fds[1]);
     outFd_ = fds[0];
     out_ = LineReader(outFd_);
-    if (failed != 0) throw std::runtime_error("cannot start " + program);
+    if (failed != 0)
+        throw std::runtime_error("cannot start " + program);
     pid_ = pid;
 }
 
@@ -41,7 +44,9 @@ RunningProgram::~RunningProgram() {
     close(outFd_);
 }
 
-bool RunningProgram::Signal(int signal) { return pid_ > 0 && kill(pid_, signal) == 0; }
+bool RunningProgram::Signal(int signal) {
+    return pid_ > 0 && kill(pid_, signal) == 0;
+}
 
 ProgramRun RunningProgram::Wait() {
     ProgramRun run;

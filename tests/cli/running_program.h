@@ -10,7 +10,7 @@
 
 // Its standard output is a pipe read line by line; its standard error goes to a file.
 class RunningProgram {
-public:
+  public:
     RunningProgram(const std::string& program, const std::vector<std::string>& args);
     ~RunningProgram();  // kills the program when it still runs
     RunningProgram(const RunningProgram&) = delete;
@@ -22,7 +22,7 @@ public:
     // the output not read yet, and its standard error.
     ProgramRun Wait();
 
-private:
+  private:
     TempFolder folder_;
     int pid_ = -1;
     int outFd_ = -1;

@@ -25,8 +25,10 @@ struct KindCase {
 
 constexpr KindCase kCases[] = {
     {DeviceKind::Mouse, "mouse", 0, 2, 6, profile_list::kKindMouse, "mouse", 15, 11, true},
-    {DeviceKind::Keyboard, "keyboard", 1, 1, 9, profile_list::kKindKeyboard, "keyboard", 170, 170, false},
-    {DeviceKind::MousePad, "mousepad", 2, 3, 0, profile_list::kKindMousePad, "MousePad", 15, 0, false},
+    {DeviceKind::Keyboard, "keyboard", 1, 1, 9, profile_list::kKindKeyboard, "keyboard", 170, 170,
+     false},
+    {DeviceKind::MousePad, "mousepad", 2, 3, 0, profile_list::kKindMousePad, "MousePad", 15, 0,
+     false},
     {DeviceKind::Headset, "headset", 3, 7, 0, profile_list::kKindHeadset, "HD", 13, 0, false},
 };
 

@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 
 // A gate the queue's current task waits at until the test opens it.
 class Gate {
-public:
+  public:
     void Wait() {
         std::unique_lock lock(mutex_);
         entered_ = true;
@@ -34,7 +34,7 @@ public:
         changed_.notify_all();
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool entered_ = false;
@@ -50,7 +50,8 @@ TEST(DeviceQueue, RunsInOrderAndANewerEditReplacesOneNotStarted) {
     // While the first task runs: a burst of one field's edits and others between.
     queue.Post("dpi 1", [&] { ran.push_back("dpi1=100"); });
     queue.Post([&] { ran.push_back("rate"); });
-    for (int v = 101; v <= 199; ++v) queue.Post("dpi 1", [&ran, v] { ran.push_back("dpi1=" + std::to_string(v)); });
+    for (int v = 101; v <= 199; ++v)
+        queue.Post("dpi 1", [&ran, v] { ran.push_back("dpi1=" + std::to_string(v)); });
     queue.Post("dpi 2", [&] { ran.push_back("dpi2"); });
     EXPECT_EQ(queue.Pending(), 3u);
     gate.Open();
@@ -98,7 +99,8 @@ TEST(DeviceQueue, StopDropsQueuedWorkAndCancelsTheRunningTask) {
     });
     queue.Post([&] { gate.Wait(); });
     gate.WaitEntered();
-    for (int i = 0; i < 10; ++i) queue.Post([&] { ++dropped; });
+    for (int i = 0; i < 10; ++i)
+        queue.Post([&] { ++dropped; });
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(queue.Stop(2s));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
@@ -124,7 +126,7 @@ TEST(DeviceQueue, StopReturnsAfterItsWaitWhenATaskHangs) {
         EXPECT_LT(took, 1s);
         waiter.join();
         EXPECT_FALSE(waiterResult);
-    }  // the queue goes while its thread still runs the task
+    }              // the queue goes while its thread still runs the task
     gate->Open();  // the thread then ends on its own
 }
 

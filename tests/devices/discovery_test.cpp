@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 
 // Records what the device list is asked to do, in order.
 class RecordingList : public DeviceListView {
-public:
+  public:
     void DeviceCreated(CZentrelUSBDevice&) override { Log("created"); }
     void ShowEntry(CZentrelUSBDevice&, bool visible) override { Log(visible ? "show" : "hide"); }
     void CurrentChanged(CZentrelUSBDevice* d) override { Log(d ? "current" : "no current"); }
@@ -36,7 +36,7 @@ public:
         return std::exchange(log_, {});
     }
 
-private:
+  private:
     void Log(std::string s) {
         std::lock_guard lock(mutex_);
         log_.push_back(std::move(s));
@@ -47,19 +47,22 @@ private:
 
 // Records the reports of discovery, then hands them to the manager.
 class Recorder : public DiscoverySink {
-public:
+  public:
     explicit Recorder(DiscoverySink* next = nullptr) : next_(next) {}
     void InterfaceArrived(int i) override {
         Log("+" + std::to_string(i));
-        if (next_) next_->InterfaceArrived(i);
+        if (next_)
+            next_->InterfaceArrived(i);
     }
     void InterfaceRemoved(int i) override {
         Log("-" + std::to_string(i));
-        if (next_) next_->InterfaceRemoved(i);
+        if (next_)
+            next_->InterfaceRemoved(i);
     }
     void FirstPassDone() override {
         Log("first");
-        if (next_) next_->FirstPassDone();
+        if (next_)
+            next_->FirstPassDone();
     }
     std::vector<std::string> Take() {
         std::lock_guard lock(mutex_);
@@ -67,7 +70,7 @@ public:
     }
     DiscoverySink* next_;
 
-private:
+  private:
     void Log(std::string s) {
         std::lock_guard lock(mutex_);
         log_.push_back(std::move(s));
@@ -101,8 +104,10 @@ TEST(Discovery, ClaimsTheMatchingEntriesOnceAndFreesThemOnRemoval) {
 
 TEST(Discovery, AWrongUsagePageClaimsNothing) {
     // 320F:226E at interface 1 whose second collection is a consumer collection.
-    std::vector<uint8_t> descriptor = SimCompanionNodeDescriptor(SimKind::Mouse);  // mouse, system, consumer
-    descriptor.erase(descriptor.begin(), descriptor.begin() + static_cast<long>(descriptor.size()) - 25);
+    std::vector<uint8_t> descriptor =
+        SimCompanionNodeDescriptor(SimKind::Mouse);  // mouse, system, consumer
+    descriptor.erase(descriptor.begin(),
+                     descriptor.begin() + static_cast<long>(descriptor.size()) - 25);
     std::vector<uint8_t> node = SimCommandNodeDescriptor(SimKind::Mouse);
     node.resize(node.size() - 29);  // keep the keyboard collection only
     node.insert(node.end(), descriptor.begin(), descriptor.end());
@@ -131,14 +136,16 @@ TEST(Discovery, KeyboardCableAndReceiverTakeTheirOwnEntries) {
 TEST(Discovery, WithEveryEntryInUseNothingIsEnumerated) {
     Recorder sink;
     Discovery discovery(sink);
-    SimulatedDevice mouse(SimKind::Mouse, {}), keyboard(SimKind::Keyboard, {}), pad(SimKind::MousePad, {}),
-        headset(SimKind::Headset, {});
+    SimulatedDevice mouse(SimKind::Mouse, {}), keyboard(SimKind::Keyboard, {}),
+        pad(SimKind::MousePad, {}), headset(SimKind::Headset, {});
     SimulatedReceiver mouseReceiver(mouse), keyboardReceiver(keyboard);
-    for (SimulatedDevice* d : {&mouse, &keyboard, &pad, &headset}) ASSERT_TRUE(d->PlugCable());
+    for (SimulatedDevice* d : {&mouse, &keyboard, &pad, &headset})
+        ASSERT_TRUE(d->PlugCable());
     ASSERT_TRUE(mouseReceiver.Plug());
     ASSERT_TRUE(keyboardReceiver.Plug());
     ASSERT_TRUE(discovery.RunPass());
-    for (const DeviceIdentity& e : discovery.InterfaceList()) EXPECT_EQ(e.inUse, 1);
+    for (const DeviceIdentity& e : discovery.InterfaceList())
+        EXPECT_EQ(e.inUse, 1);
     const int enumerations = discovery.EnumerationCount();
     ASSERT_TRUE(discovery.RunPass());
     ASSERT_TRUE(discovery.RunPass());
@@ -179,8 +186,10 @@ TEST(Discovery, TheThreadFollowsHotPlugAndStopsPromptly) {
         auto waitFor = [&](const std::string& what) {
             std::vector<std::string> seen;
             for (int i = 0; i < 200; ++i) {
-                for (auto& s : sink.Take()) seen.push_back(s);
-                if (std::find(seen.begin(), seen.end(), what) != seen.end()) return true;
+                for (auto& s : sink.Take())
+                    seen.push_back(s);
+                if (std::find(seen.begin(), seen.end(), what) != seen.end())
+                    return true;
                 std::this_thread::sleep_for(5ms);
             }
             return false;
@@ -201,9 +210,10 @@ TEST(Discovery, TheThreadFollowsHotPlugAndStopsPromptly) {
 // ---- the main window's handling ----
 
 class Handling : public testing::Test {
-protected:
+  protected:
     Handling()
-        : manager_(discovery_.InterfaceList(), MakeGenericDevice, list_, [this](int ms) { slept_.push_back(ms); }) {
+        : manager_(discovery_.InterfaceList(), MakeGenericDevice, list_,
+                   [this](int ms) { slept_.push_back(ms); }) {
         recorder_.next_ = &manager_;
     }
     void Pass() { ASSERT_TRUE(discovery_.RunPass()); }

@@ -27,18 +27,24 @@ Json::Value Event(int type, int button, const char* action, const Json::Value& d
 Json::Value Events(int n, int first = 0) {
     Json::Value list(Json::arrayValue);
     for (int i = 0; i < n; ++i)
-        list.append(Event(i % 2 ? 10 : 1, first + i, i % 3 ? "up" : "down", std::to_string(10 * (first + i))));
+        list.append(Event(i % 2 ? 10 : 1, first + i, i % 3 ? "up" : "down",
+                          std::to_string(10 * (first + i))));
     return list;
 }
 
-uint16_t U16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+uint16_t U16(const std::vector<uint8_t>& b, size_t at) {
+    return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
 
 TEST(MacroBlock, EventBytes) {
-    struct Case { Json::Value event; BlockEvent bytes; } cases[] = {
+    struct Case {
+        Json::Value event;
+        BlockEvent bytes;
+    } cases[] = {
         {Event(10, 4, "down", "300"), {300, 0x8A, 4}},
-        {Event(1, 2, "up", 0), {0, 0x01, 2}},            // the integer 0 reads as "0"
+        {Event(1, 2, "up", 0), {0, 0x01, 2}},  // the integer 0 reads as "0"
         {Event(4, 7, "down", "65535"), {65535, 0x84, 7}},
-        {Event(5, 9, "up", "65536"), {0, 0x05, 9}},      // low 16 bits of the delay
+        {Event(5, 9, "up", "65536"), {0, 0x05, 9}},  // low 16 bits of the delay
         {Event(9, 0x80, "down", "70000"), {4464, 0x89, 0x80}},
         // Hand-edited members: numbers past the 64-bit ranges, fractions,
         // negative numbers and text give their low bits or 0, never an error.
@@ -56,7 +62,8 @@ TEST(MacroBlock, EventBytes) {
     odd["Button"] = Json::Value(Json::arrayValue);
     EXPECT_EQ(DeviceEvent(odd), (BlockEvent{300, 0x80, 0}));
     EXPECT_EQ(DeviceEvent(Json::Value("x")), BlockEvent{});
-    for (const Case& c : cases) EXPECT_EQ(DeviceEvent(c.event), c.bytes) << c.event.toStyledString();
+    for (const Case& c : cases)
+        EXPECT_EQ(DeviceEvent(c.event), c.bytes) << c.event.toStyledString();
 }
 
 TEST(MacroBlock, LayoutOfTwoMacros) {
@@ -68,15 +75,19 @@ TEST(MacroBlock, LayoutOfTwoMacros) {
     EXPECT_EQ(block[1], 0x55);
     EXPECT_EQ(U16(block, 2), 60);
     EXPECT_EQ(U16(block, 4), 2);
-    EXPECT_EQ(std::vector<uint8_t>(block.begin() + 6, block.begin() + 16), std::vector<uint8_t>(10, 0));
+    EXPECT_EQ(std::vector<uint8_t>(block.begin() + 6, block.begin() + 16),
+              std::vector<uint8_t>(10, 0));
     EXPECT_EQ(U16(block, 16), 20);
     EXPECT_EQ(U16(block, 18), 36);
     EXPECT_EQ(U16(block, 20), 3);
     EXPECT_EQ(U16(block, 36), 5);
     // First event of each record, and the last event of the block.
-    EXPECT_EQ(std::vector<uint8_t>(block.begin() + 24, block.begin() + 28), (std::vector<uint8_t>{0, 0, 0x81, 0}));
-    EXPECT_EQ(std::vector<uint8_t>(block.begin() + 40, block.begin() + 44), (std::vector<uint8_t>{30, 0, 0x81, 3}));
-    EXPECT_EQ(std::vector<uint8_t>(block.begin() + 56, block.end()), (std::vector<uint8_t>{70, 0, 0x01, 7}));
+    EXPECT_EQ(std::vector<uint8_t>(block.begin() + 24, block.begin() + 28),
+              (std::vector<uint8_t>{0, 0, 0x81, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(block.begin() + 40, block.begin() + 44),
+              (std::vector<uint8_t>{30, 0, 0x81, 3}));
+    EXPECT_EQ(std::vector<uint8_t>(block.begin() + 56, block.end()),
+              (std::vector<uint8_t>{70, 0, 0x01, 7}));
 }
 
 TEST(MacroBlock, Refusals) {
@@ -95,9 +106,9 @@ TEST(MacroBlock, Refusals) {
     const Json::Value fits[] = {Events(26)};
     EXPECT_EQ(EncodeMacroBlock(fits, 1, block), 0);
     const Json::Value tooBig[] = {Events(27)};
-    EXPECT_EQ(EncodeMacroBlock(tooBig, 1, block), 1);  // (130 − 128) / 4 + 1
+    EXPECT_EQ(EncodeMacroBlock(tooBig, 1, block), 1);        // (130 − 128) / 4 + 1
     const Json::Value twoOver[] = {Events(30), Events(20)};  // 16 + 12 + 200 = 228 > 128
-    EXPECT_EQ(EncodeMacroBlock(twoOver, 1, block), 26);     // 100 / 4 + 1
+    EXPECT_EQ(EncodeMacroBlock(twoOver, 1, block), 26);      // 100 / 4 + 1
     EXPECT_TRUE(block.empty());
 }
 
@@ -109,17 +120,19 @@ TEST(MacroBlock, FiringBlockOfFourPatterns) {
     EXPECT_EQ(U16(block, 4), 4);
     EXPECT_EQ(U16(block, 16), 24);
     EXPECT_EQ(U16(block, 22), 24 + 3 * (4 + 720));
-    const Json::Value uneven[4] = {Events(1), Json::Value(), Events(2), Json::Value(Json::arrayValue)};
+    const Json::Value uneven[4] = {Events(1), Json::Value(), Events(2),
+                                   Json::Value(Json::arrayValue)};
     EXPECT_EQ(EncodeFiringBlock(std::span<const Json::Value, 4>(uneven)).size(), 16u + 24 + 12);
     // A block longer than its 16-bit length field is not made at all.
     const Json::Value huge[4] = {Events(4100), Events(4100), Events(4100), Events(4100)};
     EXPECT_TRUE(EncodeFiringBlock(std::span<const Json::Value, 4>(huge)).empty());
-    const Json::Value justFits[4] = {Events(4096), Events(4096), Events(4096), Events(4085)};  // 40 + 4 × 16373 = 65532
+    const Json::Value justFits[4] = {Events(4096), Events(4096), Events(4096),
+                                     Events(4085)};  // 40 + 4 × 16373 = 65532
     EXPECT_EQ(EncodeFiringBlock(std::span<const Json::Value, 4>(justFits)).size(), 65532u);
 }
 
 class MacroBlockLibrary : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char folder[] = "/tmp/r730-block-XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
@@ -134,7 +147,8 @@ protected:
             library.Create();
             std::vector<MacroRow> rows;
             const Json::Value events = Events(n, 100 * index);
-            for (const Json::Value& e : events) rows.push_back({e["Delay"].asString(), CJsonFileUtil::StyledText(e)});
+            for (const Json::Value& e : events)
+                rows.push_back({e["Delay"].asString(), CJsonFileUtil::StyledText(e)});
             ASSERT_EQ(library.Save(index++, rows), 0);
         }
     }
@@ -179,7 +193,8 @@ TEST(MacroBlockOnMouse, CableMouseDecodesTheSentBlocks) {
         ASSERT_EQ(decoded.records[r].size(), macros[r].size()) << r;
         for (Json::ArrayIndex e = 0; e < macros[r].size(); ++e) {
             const BlockEvent want = DeviceEvent(macros[r][e]);
-            EXPECT_EQ(decoded.records[r][e], (SimEvent{want.delay, want.code, want.button})) << r << "/" << e;
+            EXPECT_EQ(decoded.records[r][e], (SimEvent{want.delay, want.code, want.button}))
+                << r << "/" << e;
         }
     }
     EXPECT_EQ(decoded.records[1][1], (SimEvent{510, 0x0A, 51}));

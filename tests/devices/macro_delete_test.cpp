@@ -33,7 +33,8 @@ void WriteProfile(const std::string& path, std::initializer_list<uint32_t> keys)
 
 std::vector<uint32_t> KeysOf(const std::string& path) {
     std::vector<uint32_t> out;
-    for (const KeyEntry& k : ProfileKeyList(path)) out.push_back(k.current.Packed());
+    for (const KeyEntry& k : ProfileKeyList(path))
+        out.push_back(k.current.Packed());
     return out;
 }
 
@@ -48,16 +49,18 @@ std::vector<KeyEntry> Keys(std::initializer_list<uint32_t> packed) {
 
 std::vector<uint32_t> Packed(const std::vector<KeyEntry>& keys) {
     std::vector<uint32_t> out;
-    for (const KeyEntry& k : keys) out.push_back(k.current.Packed());
+    for (const KeyEntry& k : keys)
+        out.push_back(k.current.Packed());
     return out;
 }
 
 // A library of five macros and three profiles: two others and the current one.
 class MacroDelete : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         CMacroLibrary library(dir_.Path());
-        for (int i = 0; i < 5; ++i) ASSERT_FALSE(library.Create().empty());
+        for (int i = 0; i < 5; ++i)
+            ASSERT_FALSE(library.Create().empty());
         WriteProfile(A(), {0x700200, 0x700300, 0x710405, 0x100200});
         WriteProfile(B(), {0x700100, 0x100800});  // nothing at or above 2
         current_ = Keys({0x700400, 0x710200, 0x200004});
@@ -162,9 +165,12 @@ TEST_F(MacroDelete, AFailedStepPutsBackWhatWasChanged) {
             MacroDeleteRequest r = Request(2, true);
             r.profilePaths = {other};
             const MacroDeleteOutcome out = DeleteMacroWithKeyFixUp(r);
-            if (out.result != MacroDeleteResult::kLibraryWriteFailed) return 1;
-            if (ReadBytes(other) != otherBefore) return 2;
-            if (Packed(current_) != Packed(currentBefore)) return 3;
+            if (out.result != MacroDeleteResult::kLibraryWriteFailed)
+                return 1;
+            if (ReadBytes(other) != otherBefore)
+                return 2;
+            if (Packed(current_) != Packed(currentBefore))
+                return 3;
             return stores_ == 2 ? 0 : 4;  // stored, then put back
         },
         true);
@@ -184,7 +190,7 @@ TEST(KeyDataMessages, ResultsBecomeTheMainWindowsMessages) {
         {-1, KeyDataPath::kEdit, 4, "message_text_7", 0},
         {-1, KeyDataPath::kProfile, 4, "message_text_7", 0},
         {65, KeyDataPath::kEdit, 4, "message_text_16", 1},
-        {200, KeyDataPath::kProfile, 1, "message_text_16", 19},   // 800 > 128: (200 − 128) / 4 + 1
+        {200, KeyDataPath::kProfile, 1, "message_text_16", 19},  // 800 > 128: (200 − 128) / 4 + 1
         {100, KeyDataPath::kProfile, 32, "message_text_26", -150},  // 400 ≤ 4096
     };
     for (const Case& c : cases) {

@@ -22,7 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 
 class RecordingEvents : public DeviceEvents {
-public:
+  public:
     void ArmEntryTimer(int id, int ms) override {
         std::lock_guard lock(mutex_);
         timers.emplace_back(id, ms);
@@ -38,7 +38,7 @@ public:
     std::vector<std::pair<int, long>> messages;
     std::vector<std::pair<int, int>> timers;
 
-private:
+  private:
     std::mutex mutex_;
 };
 
@@ -47,14 +47,20 @@ TEST(MouseDpi, LevelsAndValuesBySensor) {
     const DpiParams s8925{kSensor8925, 50, 149, 100};
     const DpiParams s3325{kSensor3325, 50, 0, 100};
     const DpiParams other{0x1234, 100, 0, 200};
-    struct Case { DpiParams p; int typed, level, shown; } cases[] = {
-        {s3104, 420, 1, 400},    {s3104, 2600, 46, 2600}, {s3104, 2700, 51, 2850}, {s3104, 9000, 114, 8000},
-        {s3104, 300, 0, 200},    {s8925, 5100, 100, 5100}, {s8925, 5000, 99, 5000}, {s8925, 0, 0, 50},
-        {s3325, 1600, 30, 1600}, {s3325, 6000, 52, 3300}, {other, 1000, 8, 1000},
+    struct Case {
+        DpiParams p;
+        int typed, level, shown;
+    } cases[] = {
+        {s3104, 420, 1, 400},     {s3104, 2600, 46, 2600}, {s3104, 2700, 51, 2850},
+        {s3104, 9000, 114, 8000}, {s3104, 300, 0, 200},    {s8925, 5100, 100, 5100},
+        {s8925, 5000, 99, 5000},  {s8925, 0, 0, 50},       {s3325, 1600, 30, 1600},
+        {s3325, 6000, 52, 3300},  {other, 1000, 8, 1000},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(LevelFromDpi(c.p, c.typed), c.level) << std::hex << c.p.sensor << std::dec << " " << c.typed;
-        EXPECT_EQ(DpiFromLevel(c.p, c.level), c.shown) << std::hex << c.p.sensor << std::dec << " " << c.level;
+        EXPECT_EQ(LevelFromDpi(c.p, c.typed), c.level)
+            << std::hex << c.p.sensor << std::dec << " " << c.typed;
+        EXPECT_EQ(DpiFromLevel(c.p, c.level), c.shown)
+            << std::hex << c.p.sensor << std::dec << " " << c.level;
     }
     EXPECT_EQ(DpiFromLevel(s3104, 52), 2900);
     EXPECT_EQ(DpiFromLevel(s3104, 53), 2900);
@@ -88,14 +94,16 @@ TEST(MouseBlock, BytesOfTheProfileBlock) {
     EXPECT_EQ(b[4], 1);
     EXPECT_EQ(b[11], 4);
     EXPECT_EQ(b[12], 2);
-    EXPECT_EQ(std::vector<uint8_t>(b.begin() + 14, b.begin() + 23), (std::vector<uint8_t>{1, 0, 2, 1, 4, 3, 5, 6, 7}));
+    EXPECT_EQ(std::vector<uint8_t>(b.begin() + 14, b.begin() + 23),
+              (std::vector<uint8_t>{1, 0, 2, 1, 4, 3, 5, 6, 7}));
     EXPECT_EQ(b[14 + 9 * 6], 1);  // stage 6 is the last sent
     EXPECT_EQ(b[77], 10);
     EXPECT_EQ(b[81], 4);
     EXPECT_EQ(b[82], 1);
     EXPECT_EQ(b[85], 0);
     b = BuildMouseBlock(0, light, s, 0, std::vector<DpiStage>(3, DpiStage{1, 1, 9, 9, 9, 9, 9}));
-    for (size_t i = 14 + 27; i < 77; ++i) EXPECT_EQ(b[i], 0) << i;  // stages 3-6 absent
+    for (size_t i = 14 + 27; i < 77; ++i)
+        EXPECT_EQ(b[i], 0) << i;  // stages 3-6 absent
 
     b[3] = 3;
     b[82] = 9;
@@ -109,7 +117,7 @@ TEST(MouseBlock, BytesOfTheProfileBlock) {
 
 // A mouse object opened on a simulated mouse, with its files in a fresh folder.
 class MouseOnSim : public testing::TestWithParam<int> {
-protected:
+  protected:
     void SetUp() override {
         char folder[] = "/tmp/r730-mouse-XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
@@ -134,22 +142,29 @@ protected:
         if (GetParam() == kConnectionReceiver) {
             receiver_ = std::make_unique<SimulatedReceiver>(*sim_);
             ASSERT_TRUE(receiver_->Plug());
-            ASSERT_TRUE(link.ReceiverInterface().Open(receiver_->Connection().CommandPath(), true, true, true, false));
+            ASSERT_TRUE(link.ReceiverInterface().Open(receiver_->Connection().CommandPath(), true,
+                                                      true, true, false));
         } else {
             ASSERT_TRUE(sim_->PlugCable());
-            ASSERT_TRUE(link.WiredInterface().Open(sim_->Cable().CommandPath(), true, true, true, false));
+            ASSERT_TRUE(
+                link.WiredInterface().Open(sim_->Cable().CommandPath(), true, true, true, false));
         }
         link.SetOpened(true);
         link.SetConnection(GetParam());
         mouse_->SetThroughReceiver(GetParam() == kConnectionReceiver);
     }
-    SimCommandPort& Port() { return receiver_ ? receiver_->Connection().Port() : sim_->Cable().Port(); }
+    SimCommandPort& Port() {
+        return receiver_ ? receiver_->Connection().Port() : sim_->Cable().Port();
+    }
     int FramesOf(uint8_t command) {
         int n = 0;
-        for (const SimFrame& f : Port().ReceivedFrames()) n += f[3] == command;
+        for (const SimFrame& f : Port().ReceivedFrames())
+            n += f[3] == command;
         return n;
     }
-    Json::Value ProfileFile() { return CJsonFileUtil::ReadJsonFile(mouse_->Profile().GetProfilePath())["Device"][0]; }
+    Json::Value ProfileFile() {
+        return CJsonFileUtil::ReadJsonFile(mouse_->Profile().GetProfilePath())["Device"][0];
+    }
 
     std::string folder_;
     RecordingEvents events_;
@@ -163,7 +178,8 @@ TEST_P(MouseOnSim, ReadTakesTheMouseOverOnceAndMapsItsButtons) {
     EXPECT_EQ(sim_->Firmware().Memory().info[7], 1);
     EXPECT_EQ(FramesOf(kCmdWriteInfoBlock), 1);
     EXPECT_EQ(events_.messages, (std::vector<std::pair<int, long>>{{3333, 1}}));
-    for (size_t b = 0; b < kMouseButtons; ++b) EXPECT_EQ(mouse_->ButtonMap()[b], b);
+    for (size_t b = 0; b < kMouseButtons; ++b)
+        EXPECT_EQ(mouse_->ButtonMap()[b], b);
     EXPECT_EQ(mouse_->Stages().size(), 7u);  // from the default profile
     EXPECT_EQ(mouse_->StageDpi(2), 1600);
     EXPECT_TRUE(std::filesystem::exists(mouse_->Profile().GetProfilePath()));
@@ -226,7 +242,7 @@ TEST_P(MouseOnSim, ARefusedWriteIsReportedAndTheProfileKeepsTheEdit) {
 TEST_P(MouseOnSim, SettingsReadBackWithTheSpeedReversed) {
     SimMemory m = sim_->Firmware().Memory();
     m.settings[2] = 2;
-    m.settings[3] = 3;   // speed level 1
+    m.settings[3] = 3;  // speed level 1
     m.settings[11] = 1;
     m.settings[82] = 0;  // the lift-off distance is not taken from the mouse
     sim_->Firmware().SetMemory(m);
@@ -240,7 +256,8 @@ TEST_P(MouseOnSim, SettingsReadBackWithTheSpeedReversed) {
 }
 
 TEST_P(MouseOnSim, ACodeFromTheCompanionLeadsToAReRead) {
-    if (GetParam() == kConnectionReceiver) GTEST_SKIP() << "the cable's companion interface";
+    if (GetParam() == kConnectionReceiver)
+        GTEST_SKIP() << "the cable's companion interface";
     ASSERT_EQ(mouse_->ReadMouse(), kResultOk);
     mouse_->StopLightingThread();
     SimMemory m = sim_->Firmware().Memory();
@@ -248,7 +265,8 @@ TEST_P(MouseOnSim, ACodeFromTheCompanionLeadsToAReRead) {
     sim_->Firmware().SetMemory(m);
     ASSERT_TRUE(mouse_->StartReader(false, sim_->Cable().CompanionPath()));
     EXPECT_EQ(sim_->PressProfileButton(), 0x1001);
-    for (int i = 0; i < 200 && events_.Timers().empty(); ++i) std::this_thread::sleep_for(2ms);
+    for (int i = 0; i < 200 && events_.Timers().empty(); ++i)
+        std::this_thread::sleep_for(2ms);
     EXPECT_EQ(events_.Timers(), (std::vector<std::pair<int, int>>{{1002, 50}}));
     mouse_->ReadActiveProfile();  // what the timer does on the UI thread
     EXPECT_EQ(mouse_->LightState().light, 1);
@@ -271,7 +289,8 @@ TEST_P(MouseOnSim, KeysOfMacrosThatAreGoneGetTheirDefaultBack) {
     mouse_->OnMacrosChanged();
     EXPECT_TRUE(mouse_->Keys()[3].current.SameFunction(mouse_->Keys()[3].defaultAssignment));
     EXPECT_EQ(mouse_->Keys()[4].current.Packed(), 0x710000u);  // macro 0 is still there
-    EXPECT_EQ(ProfileFile()["KeyList"][3]["Assignment"].asUInt(), mouse_->Keys()[3].defaultAssignment.Packed());
+    EXPECT_EQ(ProfileFile()["KeyList"][3]["Assignment"].asUInt(),
+              mouse_->Keys()[3].defaultAssignment.Packed());
 }
 
 // A library of macros with these event counts (event e of macro m: key
@@ -299,8 +318,10 @@ TEST_P(MouseOnSim, KeyDataSendsTheUsedMacrosInSlotOrderWithTheKeyTable) {
     mouse_->StopLightingThread();
     MakeMacros(mouse_->ProfileFolder(), {2, 3, 4});
     ASSERT_EQ(mouse_->StoreKeyAssignment(3, KeyAssignment::FromPacked(3, 0x700200)), 0);  // macro 2
-    ASSERT_EQ(mouse_->StoreKeyAssignment(4, KeyAssignment::FromPacked(4, 0x710005)), 0);  // macro 0, 5 times
-    ASSERT_EQ(mouse_->StoreKeyAssignment(5, KeyAssignment::FromPacked(5, 0x700201)), 0);  // macro 2 again
+    ASSERT_EQ(mouse_->StoreKeyAssignment(4, KeyAssignment::FromPacked(4, 0x710005)),
+              0);  // macro 0, 5 times
+    ASSERT_EQ(mouse_->StoreKeyAssignment(5, KeyAssignment::FromPacked(5, 0x700201)),
+              0);  // macro 2 again
     EXPECT_EQ(mouse_->ListUsedMacros(), (std::vector<int>{2, 0}));
 
     const KeyDataResult r = mouse_->SendKeyData();
@@ -341,8 +362,12 @@ TEST_P(MouseOnSim, MacrosThatDoNotFitAreRefusedBeforeAnythingIsSent) {
         library.Load();
         Json::Value events(Json::arrayValue);
         Json::Value e(Json::objectValue);
-        e["Type"] = 1; e["Button"] = 1; e["Action"] = "up"; e["Delay"] = "1";
-        for (int i = 0; i < 65; ++i) events.append(e);
+        e["Type"] = 1;
+        e["Button"] = 1;
+        e["Action"] = "up";
+        e["Delay"] = "1";
+        for (int i = 0; i < 65; ++i)
+            events.append(e);
         Json::Value doc(Json::objectValue);
         doc["Events"] = events;
         ASSERT_EQ(CJsonFileUtil::WriteJsonFile(library.MacroFilePath(0), doc), 0);
@@ -362,7 +387,8 @@ TEST_P(MouseOnSim, DeletingAMacroFixesTheKeysAndResendsTheKeyData) {
 
     int asked = 0;
     KeyDataResult sent;
-    const MacroDeleteOutcome o = mouse_->DeleteMacro(0, {}, [&] { return ++asked > 0; }, &sent);
+    const MacroDeleteOutcome o = mouse_->DeleteMacro(
+        0, {}, [&] { return ++asked > 0; }, &sent);
     ASSERT_EQ(o.result, MacroDeleteResult::kDeleted);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(sent.r, 0);
@@ -377,8 +403,10 @@ TEST_P(MouseOnSim, DeletingAMacroFixesTheKeysAndResendsTheKeyData) {
     EXPECT_EQ(sim_->Firmware().Memory().keyTable[4 * 3 + 1], 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Connections, MouseOnSim, testing::Values(kConnectionCable, kConnectionReceiver),
-                         [](const auto& p) { return p.param == kConnectionReceiver ? "Receiver" : "Cable"; });
+INSTANTIATE_TEST_SUITE_P(Connections, MouseOnSim,
+                         testing::Values(kConnectionCable, kConnectionReceiver), [](const auto& p) {
+                             return p.param == kConnectionReceiver ? "Receiver" : "Cable";
+                         });
 
 TEST(MouseReceiver, UnreachableMouseKeepsEditsInTheProfileOnly) {
     const TempDir dir("r730-mouse");
@@ -392,7 +420,8 @@ TEST(MouseReceiver, UnreachableMouseKeepsEditsInTheProfileOnly) {
         mouse.SetFolderName("mouse");
         mouse.SetLibraryName("ozmar_light");
         DeviceLink& link = mouse.CommandLink();
-        ASSERT_TRUE(link.ReceiverInterface().Open(receiver.Connection().CommandPath(), true, true, true, false));
+        ASSERT_TRUE(link.ReceiverInterface().Open(receiver.Connection().CommandPath(), true, true,
+                                                  true, false));
         link.SetOpened(true);
         link.SetConnection(kConnectionReceiver);
         mouse.LoadSelectedProfile();
@@ -407,9 +436,9 @@ TEST(MouseReceiver, UnreachableMouseKeepsEditsInTheProfileOnly) {
         EXPECT_EQ(data.r, 0);
         EXPECT_NE(data.keyTable, kResultOk);
         EXPECT_EQ(sim.Firmware().Stats().frames, before);  // nothing reached the mouse
-        EXPECT_EQ(CJsonFileUtil::ReadJsonFile(mouse.Profile().GetProfilePath())["Device"][0]["ReportStages"]
-                      ["StageActive"]
-                          .asInt(),
+        EXPECT_EQ(CJsonFileUtil::ReadJsonFile(
+                      mouse.Profile().GetProfilePath())["Device"][0]["ReportStages"]["StageActive"]
+                      .asInt(),
                   2);
     }
     unsetenv("XDG_DATA_HOME");

@@ -19,7 +19,9 @@ LightInfo Light(uint8_t level, bool colourful, uint8_t fx, Rgb colour = {200, 10
     return l;
 }
 
-LedColour Led(Rgb c, uint8_t alpha) { return {c.r, c.g, c.b, alpha}; }
+LedColour Led(Rgb c, uint8_t alpha) {
+    return {c.r, c.g, c.b, alpha};
+}
 
 // Every LED of zone z that the frame has must show expected[z].
 void ExpectZones(const LedFrame& leds, const std::vector<LedColour>& expected) {
@@ -35,11 +37,15 @@ void ExpectZones(const LedFrame& leds, const std::vector<LedColour>& expected) {
 
 TEST(MouseEffectTable, MapsEachEffectIndexToItsStep) {
     using K = MouseEffectKind;
-    struct Case { uint8_t effect; K kind; } cases[] = {
-        {0, K::Static},     {1, K::Breathing},           {2, K::Wave},  {3, K::Spectrum},
-        {4, K::ZoneRipple}, {5, K::BreathingFourColour}, {6, K::Flash}, {7, K::ReactiveFade},
-        {8, K::FlashFourColour}, {9, K::Custom},         {10, K::Off},  {11, K::Custom},
-        {12, K::Custom},    {255, K::Custom},
+    struct Case {
+        uint8_t effect;
+        K kind;
+    } cases[] = {
+        {0, K::Static},   {1, K::Breathing},    {2, K::Wave},
+        {3, K::Spectrum}, {4, K::ZoneRipple},   {5, K::BreathingFourColour},
+        {6, K::Flash},    {7, K::ReactiveFade}, {8, K::FlashFourColour},
+        {9, K::Custom},   {10, K::Off},         {11, K::Custom},
+        {12, K::Custom},  {255, K::Custom},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(KindOf(c.effect), c.kind) << int(c.effect);
@@ -85,14 +91,41 @@ TEST(MouseWave, ColourfulRunsTheSpectrumSevenEntriesPerZone) {
         std::vector<Rgb> zones;
     } cases[] = {
         // forward from 0: entries 2, 9, 16, 23, 30, 37, 44
-        {0, 1, 4, 1, {{255, 5, 0}, {255, 32, 0}, {255, 81, 0}, {255, 152, 0}, {255, 241, 0},
-                      {182, 255, 0}, {104, 255, 0}}},
+        {0,
+         1,
+         4,
+         1,
+         {{255, 5, 0},
+          {255, 32, 0},
+          {255, 81, 0},
+          {255, 152, 0},
+          {255, 241, 0},
+          {182, 255, 0},
+          {104, 255, 0}}},
         // entries 187, then past 191 back to 2, 9, …
-        {185, 1, 4, 186, {{255, 0, 8}, {255, 5, 0}, {255, 32, 0}, {255, 81, 0}, {255, 152, 0},
-                          {255, 241, 0}, {182, 255, 0}}},
+        {185,
+         1,
+         4,
+         186,
+         {{255, 0, 8},
+          {255, 5, 0},
+          {255, 32, 0},
+          {255, 81, 0},
+          {255, 152, 0},
+          {255, 241, 0},
+          {182, 255, 0}}},
         // backward from 0 to 191: entry 192 is entry 0
-        {0, 0, 3, 191, {{255, 1, 0}, {255, 22, 0}, {255, 65, 0}, {255, 129, 0}, {255, 213, 0},
-                        {206, 255, 0}, {124, 255, 0}}},
+        {0,
+         0,
+         3,
+         191,
+         {{255, 1, 0},
+          {255, 22, 0},
+          {255, 65, 0},
+          {255, 129, 0},
+          {255, 213, 0},
+          {206, 255, 0},
+          {124, 255, 0}}},
     };
     for (const Case& c : cases) {
         MouseEffectState s;
@@ -101,7 +134,8 @@ TEST(MouseWave, ColourfulRunsTheSpectrumSevenEntriesPerZone) {
         MouseWaveStep(s, Light(c.level, true, c.fx), leds);
         EXPECT_EQ(s.phase, c.nextPhase);
         std::vector<LedColour> expected;
-        for (Rgb z : c.zones) expected.push_back(Led(z, kBrightness[c.level]));
+        for (Rgb z : c.zones)
+            expected.push_back(Led(z, kBrightness[c.level]));
         SCOPED_TRACE(int(c.phase));
         ExpectZones(leds, expected);
     }
@@ -129,7 +163,8 @@ TEST(MouseWave, SingleColourScalesByTheWaveFactors) {
         MouseWaveStep(s, Light(c.level, false, c.fx, user), leds);
         EXPECT_EQ(s.phase, c.nextPhase);
         std::vector<LedColour> expected;
-        for (uint8_t a : c.alphas) expected.push_back(Led(user, a));
+        for (uint8_t a : c.alphas)
+            expected.push_back(Led(user, a));
         SCOPED_TRACE(int(c.phase));
         ExpectZones(leds, expected);
     }
@@ -153,8 +188,13 @@ TEST_F(MouseRipple, ForwardMarksZoneAfterZoneAndDecays) {
     EXPECT_EQ(reactive.wave[1], 1);
     EXPECT_EQ(reactive.wave[0], 0);
     // Zone 0 marked at 255 and decayed once; colours spectrum[1 + 12·z].
-    ExpectZones(leds, {{255, 3, 0, 214}, {255, 57, 0, 0}, {255, 176, 0, 0}, {182, 255, 0, 0},
-                       {61, 255, 0, 0}, {4, 255, 0, 0}, {0, 255, 32, 0}});
+    ExpectZones(leds, {{255, 3, 0, 214},
+                       {255, 57, 0, 0},
+                       {255, 176, 0, 0},
+                       {182, 255, 0, 0},
+                       {61, 255, 0, 0},
+                       {4, 255, 0, 0},
+                       {0, 255, 32, 0}});
 
     MouseZoneRippleStep(s, reactive, light, leds);
     MouseZoneRippleStep(s, reactive, light, leds);
@@ -167,7 +207,8 @@ TEST_F(MouseRipple, ForwardMarksZoneAfterZoneAndDecays) {
     EXPECT_EQ(leds[1], (LedColour{255, 73, 0, 174}));    // zone 1: spectrum[15]
 
     // The ring comes round after 23 steps and marks zone 0 again.
-    for (int step = 4; step <= 23; ++step) MouseZoneRippleStep(s, reactive, light, leds);
+    for (int step = 4; step <= 23; ++step)
+        MouseZoneRippleStep(s, reactive, light, leds);
     EXPECT_EQ(reactive.keyLevels[0], 0);
     MouseZoneRippleStep(s, reactive, light, leds);
     EXPECT_EQ(reactive.keyLevels[0], 215);
@@ -180,12 +221,16 @@ TEST_F(MouseRipple, BackwardEntersAtZoneSixAndWrapsThePhase) {
     EXPECT_EQ(s.phase, 191);
     EXPECT_EQ(reactive.wave[22], 1);
     // spectrum[191 + 12·z], wrapping at 192
-    ExpectZones(leds, {{255, 0, 0, 214}, {255, 44, 0, 0}, {255, 152, 0, 0}, {206, 255, 0, 0},
-                       {77, 255, 0, 0}, {8, 255, 0, 0}, {0, 255, 22, 0}});
+    ExpectZones(leds, {{255, 0, 0, 214},
+                       {255, 44, 0, 0},
+                       {255, 152, 0, 0},
+                       {206, 255, 0, 0},
+                       {77, 255, 0, 0},
+                       {8, 255, 0, 0},
+                       {0, 255, 22, 0}});
 
     // Zone 0 decays with the bands of an effect other than 0 and 29: 35 → 25.
-    const std::vector<uint8_t> zone0 = {175, 135, 95, 65, 35, 25, 17, 9, 8,
-                                        7,   6,   5,  4,  3,  2,  1,  0};
+    const std::vector<uint8_t> zone0 = {175, 135, 95, 65, 35, 25, 17, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
     const LightInfo single = Light(4, false, 0, user);
     for (size_t i = 0; i < zone0.size(); ++i) {
         MouseZoneRippleStep(s, reactive, single, leds);
@@ -237,13 +282,14 @@ TEST(MouseReactiveFade, RisesToFullThenFallsToIdle) {
     // Triggered at 255: the first step keeps 255 and turns to falling.
     MouseReactiveFadeStep(s, light, leds);
     EXPECT_EQ(s.leds[0].state, MouseLedFade::Falling);
-    EXPECT_EQ(leds[0], (LedColour{255, 0, 0, 254}));    // spectrum[191]
-    EXPECT_EQ(leds[1], (LedColour{0, 41, 255, 254}));   // spectrum[116]
-    EXPECT_EQ(leds[2], (LedColour{255, 1, 0, 0}));      // never triggered: level 0
+    EXPECT_EQ(leds[0], (LedColour{255, 0, 0, 254}));   // spectrum[191]
+    EXPECT_EQ(leds[1], (LedColour{0, 41, 255, 254}));  // spectrum[116]
+    EXPECT_EQ(leds[2], (LedColour{255, 1, 0, 0}));     // never triggered: level 0
     MouseReactiveFadeStep(s, light, leds);
     EXPECT_EQ(s.leds[0].level, 240);
     EXPECT_EQ(leds[0].alpha, 239);
-    for (int step = 3; step <= 17; ++step) MouseReactiveFadeStep(s, light, leds);
+    for (int step = 3; step <= 17; ++step)
+        MouseReactiveFadeStep(s, light, leds);
     EXPECT_EQ(s.leds[0].level, 15);
     MouseReactiveFadeStep(s, light, leds);
     EXPECT_EQ(s.leds[0], (MouseLedReactive{MouseLedFade::Idle, 0, 191}));

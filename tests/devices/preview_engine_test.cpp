@@ -9,7 +9,8 @@
 
 namespace {
 
-LightInfo Light(uint8_t level, uint8_t speed, bool colourful, Rgb colour = {10, 20, 30}, uint8_t fx = 1) {
+LightInfo Light(uint8_t level, uint8_t speed, bool colourful, Rgb colour = {10, 20, 30},
+                uint8_t fx = 1) {
     LightInfo l;
     l.light = level;
     l.speed = speed;
@@ -42,7 +43,10 @@ TEST(PreviewTables, BuiltFromTheirHalvesAndSectors) {
 }
 
 TEST(PreviewSteps, PhaseStepperWrapsBothWays) {
-    struct Case { bool forward; uint8_t limit, phase, step, expected; } cases[] = {
+    struct Case {
+        bool forward;
+        uint8_t limit, phase, step, expected;
+    } cases[] = {
         {true, 128, 127, 1, 0}, {false, 128, 0, 1, 127}, {true, 192, 10, 1, 11},
         {false, 192, 5, 1, 4},  {true, 96, 95, 1, 0},    {false, 96, 0, 1, 95},
     };
@@ -52,13 +56,18 @@ TEST(PreviewSteps, PhaseStepperWrapsBothWays) {
 }
 
 TEST(PreviewSteps, DecayFollowsTheLevelBandsAndVariant) {
-    struct Case { uint8_t level; int variant; uint8_t expected; } cases[] = {
-        {255, 0, 215}, {200, 29, 155}, {144, 10, 104}, {130, 29, 90}, {120, 29, 85},
-        {100, 0, 70},  {85, 29, 60},   {70, 29, 50},   {40, 0, 25},   {40, 29, 30},
-        {40, 21, 30},  {20, 0, 12},    {20, 29, 15},   {5, 7, 4},     {1, 0, 0},    {0, 0, 0},
+    struct Case {
+        uint8_t level;
+        int variant;
+        uint8_t expected;
+    } cases[] = {
+        {255, 0, 215}, {200, 29, 155}, {144, 10, 104}, {130, 29, 90}, {120, 29, 85}, {100, 0, 70},
+        {85, 29, 60},  {70, 29, 50},   {40, 0, 25},    {40, 29, 30},  {40, 21, 30},  {20, 0, 12},
+        {20, 29, 15},  {5, 7, 4},      {1, 0, 0},      {0, 0, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DecayKeyLevel(c.level, c.variant), c.expected) << int(c.level) << "/" << c.variant;
+        EXPECT_EQ(DecayKeyLevel(c.level, c.variant), c.expected)
+            << int(c.level) << "/" << c.variant;
 }
 
 TEST(PreviewSteps, BreathingAtFullBrightnessPeaksAt254) {
@@ -67,7 +76,8 @@ TEST(PreviewSteps, BreathingAtFullBrightnessPeaksAt254) {
     s.phase = 62;
     StepBreathing(s, Light(4, 0, false), leds);
     EXPECT_EQ(s.phase, 63);
-    for (const LedColour& led : leds) EXPECT_EQ(led, (LedColour{10, 20, 30, 254}));
+    for (const LedColour& led : leds)
+        EXPECT_EQ(led, (LedColour{10, 20, 30, 254}));
     // Colourful breathing moves 16 spectrum entries on at the start of each breath.
     s.phase = 127;
     s.colourIndex = 192;
@@ -198,10 +208,11 @@ TEST(Overlays, DrawOnlyTheirOwnLeds) {
 
 TEST(Overlays, ResetRestartsBreathingFlashAndCycle) {
     LedFrame leds(2);
-    std::vector<LightListItem> items = {{0, 4, 0, 0, 0, 50, 60, 70, 1},   // breathing
+    std::vector<LightListItem> items = {{0, 4, 0, 0, 0, 50, 60, 70, 1},    // breathing
                                         {2, 4, 4, 0, 0, 80, 90, 100, 1}};  // flash, speed 4
     OverlayState state;
-    for (uint64_t t = 0; t < 40; ++t) DrawOverlays(state, items, leds, false, 1000 + t * 2);
+    for (uint64_t t = 0; t < 40; ++t)
+        DrawOverlays(state, items, leds, false, 1000 + t * 2);
     EXPECT_NE(state.leds[0].breathPhase, 4);
     DrawOverlays(state, items, leds, true, 200000);
     EXPECT_EQ(state.leds[0].breathPhase, 4);  // reset to 0, then one pass of speed 0 + 4

@@ -16,7 +16,8 @@ TEST(WorkerThreads, ARestartWaitsABoundedTimeForTheEarlierThread) {
     std::atomic<int> secondRuns{0};
     WorkerThread worker;
     ASSERT_TRUE(worker.Start([&](StopEvent&) {
-        while (!release) std::this_thread::sleep_for(1ms);  // ignores its stop event
+        while (!release)
+            std::this_thread::sleep_for(1ms);  // ignores its stop event
     }));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(worker.Start([&](StopEvent&) { ++secondRuns; }, 50));

@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -50,10 +50,12 @@ void CheckBlock(const std::vector<uint8_t>& block, const std::vector<Json::Value
 void MacroFile(std::string_view text, uint8_t capacity, uint8_t copies) {
     const Json::Value document = CJsonFileUtil::ParseJson(text);
     std::string reason;
-    const bool accepted = CMacroLibrary::CheckMacroDocument(document, kMaxDeviceMacroEvents, reason);
+    const bool accepted =
+        CMacroLibrary::CheckMacroDocument(document, kMaxDeviceMacroEvents, reason);
     Check(accepted || !reason.empty());
-    const Json::Value events =
-        document.isObject() && document["Events"].isArray() ? document["Events"] : Json::Value(Json::arrayValue);
+    const Json::Value events = document.isObject() && document["Events"].isArray()
+                                   ? document["Events"]
+                                   : Json::Value(Json::arrayValue);
     if (accepted) {
         for (const Json::Value& e : events) {
             const BlockEvent b = DeviceEvent(e);
@@ -105,7 +107,8 @@ void MacroConfig(std::string_view text) {
         // Directly inside the folder, named by a plain id.
         Check(path.compare(0, folder.size(), folder) == 0);
         const std::string name = path.substr(folder.size());
-        Check(name.find('/') == std::string::npos && name != std::string(".") + CMacroLibrary::kMacroExtension &&
+        Check(name.find('/') == std::string::npos &&
+              name != std::string(".") + CMacroLibrary::kMacroExtension &&
               name != std::string("..") + CMacroLibrary::kMacroExtension);
         (void)library.ReadEvents(static_cast<int>(i));
     }

@@ -12,13 +12,17 @@
 namespace {
 
 void Check(bool ok) {
-    if (!ok) __builtin_trap();
+    if (!ok)
+        __builtin_trap();
 }
 
-std::vector<uint8_t> MakeReport(size_t length, uint8_t reportId, const uint8_t* fill, size_t fillSize) {
+std::vector<uint8_t> MakeReport(size_t length, uint8_t reportId, const uint8_t* fill,
+                                size_t fillSize) {
     std::vector<uint8_t> report(length);
-    for (size_t i = 1; i < length; ++i) report[i] = fillSize != 0 ? fill[(i - 1) % fillSize] : 0;
-    if (length != 0) report[0] = reportId;
+    for (size_t i = 1; i < length; ++i)
+        report[i] = fillSize != 0 ? fill[(i - 1) % fillSize] : 0;
+    if (length != 0)
+        report[0] = reportId;
     return report;
 }
 
@@ -50,12 +54,14 @@ void QueryValue(const HidTopCollection& c, HidReportType type, const HidValueCap
     uint32_t raw = 0;
     int32_t scaled = 0;
     const auto size = static_cast<uint32_t>(report.size());
-    const uint32_t status = HidGetUsageValue(c, type, caps.usagePage, caps.linkCollection, usage, &raw,
-                                             report.data(), size);
-    const uint32_t scaledStatus = HidGetScaledUsageValue(c, type, caps.usagePage, caps.linkCollection,
-                                                         usage, &scaled, report.data(), size);
-    if (status != HIDP_STATUS_SUCCESS) Check(scaledStatus == status);
-    if (scaledStatus != HIDP_STATUS_SUCCESS) return;
+    const uint32_t status = HidGetUsageValue(c, type, caps.usagePage, caps.linkCollection, usage,
+                                             &raw, report.data(), size);
+    const uint32_t scaledStatus = HidGetScaledUsageValue(
+        c, type, caps.usagePage, caps.linkCollection, usage, &scaled, report.data(), size);
+    if (status != HIDP_STATUS_SUCCESS)
+        Check(scaledStatus == status);
+    if (scaledStatus != HIDP_STATUS_SUCCESS)
+        return;
     // The usage may be declared by several fields; the scaled value lies within the
     // physical range of one of them.
     bool inRange = false;
@@ -75,7 +81,8 @@ void QueryValue(const HidTopCollection& c, HidReportType type, const HidValueCap
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     const size_t wanted = size_t{data[0]} * 16 + 16;
     const size_t descriptorSize = wanted < size - 1 ? wanted : size - 1;
     const uint8_t* descriptor = data + 1;
@@ -95,9 +102,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const auto type = static_cast<HidReportType>(t);
             const size_t length = c.reportByteLength[t];
             for (const HidField& f : c.fields) {
-                if (f.type != type) continue;
+                if (f.type != type)
+                    continue;
                 Check(length != 0 && c.HasReport(type, f.reportId) && c.OwnsReportId(f.reportId));
-                Check((uint64_t{f.bitOffset} + uint64_t{f.reportSize} * f.reportCount + 7) / 8 + 1 <= length);
+                Check((uint64_t{f.bitOffset} + uint64_t{f.reportSize} * f.reportCount + 7) / 8 +
+                          1 <=
+                      length);
             }
             for (const HidButtonCaps& caps : c.buttonCaps[t]) {
                 Check(caps.fieldIndex < c.fields.size() && caps.usageMin <= caps.usageMax);
@@ -107,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 Check(caps.fieldIndex < c.fields.size() && caps.usageMin <= caps.usageMax);
                 const auto report = MakeReport(length, caps.reportId, fill, fillSize);
                 QueryValue(c, type, caps, caps.usageMin, report);
-                if (caps.usageMax != caps.usageMin) QueryValue(c, type, caps, caps.usageMax, report);
+                if (caps.usageMax != caps.usageMin)
+                    QueryValue(c, type, caps, caps.usageMax, report);
             }
             // A wrong length is refused, never read past.
             if (length > 1) {

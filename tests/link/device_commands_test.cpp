@@ -26,12 +26,13 @@ struct Chunk {
 };
 
 std::ostream& operator<<(std::ostream& os, const Chunk& c) {
-    return os << "{cmd " << int(c.command) << ", len " << int(c.length) << ", off " << c.offset << "}";
+    return os << "{cmd " << int(c.command) << ", len " << int(c.length) << ", off " << c.offset
+              << "}";
 }
 
 // A device on one connection with a link opened to it.
 class Bench {
-public:
+  public:
     Bench(SimKind kind, int connection, SimOptions options = {}) : device_(kind, options) {
         link.SetTimeouts(FastTimeouts());
         if (connection == kConnectionReceiver) {
@@ -60,14 +61,18 @@ public:
 
     DeviceLink link;
 
-private:
+  private:
     SimulatedDevice device_;
     std::unique_ptr<SimulatedReceiver> receiver_;
     SimConnection* conn_ = nullptr;
 };
 
 TEST(DeviceCommands, InfoBlockChunksFollowTheLinksChunkSize) {
-    struct Case { SimKind kind; int connection; std::vector<Chunk> frames; } cases[] = {
+    struct Case {
+        SimKind kind;
+        int connection;
+        std::vector<Chunk> frames;
+    } cases[] = {
         {SimKind::Mouse, kConnectionCable, {{3, 34, 0}}},
         {SimKind::Mouse, kConnectionReceiver, {{3, 24, 0}, {3, 10, 24}}},
         {SimKind::MousePad, kConnectionCable, {{3, 24, 0}, {3, 10, 24}}},
@@ -164,13 +169,16 @@ TEST(DeviceCommands, TwoThreadsInterleaveWholeFramesOnOneLink) {
     ASSERT_EQ(ReadInfoBlock(bench.link, info), kResultOk);
     ASSERT_TRUE(bench.link.SetTableLength(info[kInfoKeySlotsByte] * 3u));
     const SimMemory factory = bench.Device().Firmware().Memory();
-    const Bytes expectedTable(factory.keyTable.begin(), factory.keyTable.begin() + bench.link.TableLength());
+    const Bytes expectedTable(factory.keyTable.begin(),
+                              factory.keyTable.begin() + bench.link.TableLength());
     Bytes block(45);
-    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i + 3);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<uint8_t>(i + 3);
     std::atomic<int> failures{0};
     std::thread writer([&] {
         for (int i = 0; i < 20; ++i)
-            if (WriteSettings(bench.link, block.data(), block.size(), 25) != kResultOk) ++failures;
+            if (WriteSettings(bench.link, block.data(), block.size(), 25) != kResultOk)
+                ++failures;
     });
     std::thread reader([&] {
         for (int i = 0; i < 20; ++i) {
@@ -193,7 +201,8 @@ TEST(DeviceCommands, LightCommandsDoNotWaitForTheCommandLock) {
     std::atomic<bool> release{false};
     std::thread holder([&] {
         std::lock_guard lock(bench.link.CommandLock());
-        while (!release) std::this_thread::sleep_for(1ms);
+        while (!release)
+            std::this_thread::sleep_for(1ms);
     });
     std::this_thread::sleep_for(20ms);
     const Bytes frame(60, 0x33);
@@ -227,14 +236,16 @@ TEST(DeviceCommands, LightStreamSkipsChunksWhileTheLinkIsBusy) {
         uint8_t status[6];
         EXPECT_EQ(ReadStatus(bench.link, status, 6, 0), kResultOk);
     });
-    while (!bench.link.Busy()) std::this_thread::sleep_for(1ms);
+    while (!bench.link.Busy())
+        std::this_thread::sleep_for(1ms);
     const Bytes frame(100, 0x77);  // two chunks on the cable
     EXPECT_EQ(StreamLight(bench.link, frame.data(), frame.size()), kResultOk);
     other.join();
     SetDebugTraceSink(nullptr);
     EXPECT_EQ(std::count(traces.begin(), traces.end(), "放弃灯光数据"), 2);
     EXPECT_EQ(bench.Device().Firmware().Memory().lightFrame[0], 0);  // nothing was streamed
-    for (const Chunk& c : bench.Frames()) EXPECT_NE(c.command, kCmdStreamLight);
+    for (const Chunk& c : bench.Frames())
+        EXPECT_NE(c.command, kCmdStreamLight);
 }
 
 }  // namespace

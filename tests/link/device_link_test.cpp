@@ -19,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 // Collects the debug texts of one test.
 class TraceCapture {
-public:
+  public:
     TraceCapture() {
         SetDebugTraceSink([this](std::string_view t) {
             std::lock_guard lock(mutex_);
@@ -36,12 +36,14 @@ public:
         return static_cast<size_t>(std::count(lines.begin(), lines.end(), text));
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::vector<std::string> lines_;
 };
 
-ScriptedAnswer Echo(const Bytes& request, size_t) { return {VirtualWriteResult::Accepted, {ReplyTo(request)}}; }
+ScriptedAnswer Echo(const Bytes& request, size_t) {
+    return {VirtualWriteResult::Accepted, {ReplyTo(request)}};
+}
 
 LinkTimeouts Short() {
     LinkTimeouts t;
@@ -61,7 +63,8 @@ struct OpenLink {
         : node(std::move(handler)) {
         link.SetTimeouts(Short());
         std::lock_guard io(link.IoLock());
-        HidInterface& hid = connection == kConnectionReceiver ? link.ReceiverInterface() : link.WiredInterface();
+        HidInterface& hid =
+            connection == kConnectionReceiver ? link.ReceiverInterface() : link.WiredInterface();
         EXPECT_TRUE(hid.Open(node.CommandPath(), true, true, true, false));
         link.SetOpened(true);
         link.SetConnection(connection);
@@ -104,7 +107,7 @@ TEST(CommandFrame, ReusedFrameKeepsThePreviousChunkBehindAShorterOne) {
     EXPECT_EQ(f[4], 8);
     EXPECT_EQ(f[5], 0x38);
     EXPECT_EQ(f[8 + 7], 0x22);
-    EXPECT_EQ(f[8 + 8], 0x11);   // left over from the first chunk
+    EXPECT_EQ(f[8 + 8], 0x11);  // left over from the first chunk
     EXPECT_EQ(f[63], 0x11);
     EXPECT_EQ(f[1] | (f[2] << 8), FrameChecksum(f.data()));
 }
@@ -114,8 +117,15 @@ TEST(DeviceLinkSettings, TableLengthAndConnection) {
     EXPECT_EQ(link.TableLength(), 512);
     EXPECT_EQ(link.ChunkSize(), 24);
     EXPECT_FALSE(link.ViaReceiver());
-    struct { unsigned length; bool ok; uint16_t stored; } cases[] = {
-        {513, false, 512}, {300, true, 300}, {512, true, 512}, {0x10005, true, 5}, {0xFFFF, false, 5}};
+    struct {
+        unsigned length;
+        bool ok;
+        uint16_t stored;
+    } cases[] = {{513, false, 512},
+                 {300, true, 300},
+                 {512, true, 512},
+                 {0x10005, true, 5},
+                 {0xFFFF, false, 5}};
     for (const auto& c : cases) {
         EXPECT_EQ(link.SetTableLength(c.length), c.ok) << c.length;
         EXPECT_EQ(link.TableLength(), c.stored) << c.length;
@@ -186,7 +196,8 @@ TEST(DeviceLinkTransact, WrongEchoIsRetriedOnce) {
 
 TEST(DeviceLinkTransact, SecondWrongEchoIsHandedOnAsRead) {
     OpenLink t([](const Bytes&, size_t index) {
-        return ScriptedAnswer{VirtualWriteResult::Accepted, {ReplyWithCommand(static_cast<uint8_t>(0x40 + index))}};
+        return ScriptedAnswer{VirtualWriteResult::Accepted,
+                              {ReplyWithCommand(static_cast<uint8_t>(0x40 + index))}};
     });
     uint8_t reply[64];
     EXPECT_EQ(t.Transact(Frame(5), reply), kResultOk);
@@ -209,7 +220,8 @@ TEST(DeviceLinkTransact, ReceiverRefusalEndsAtOnceButIsAMismatchOnTheCable) {
 
     size_t n = 0;
     OpenLink quiet(refuse, kConnectionReceiver);
-    EXPECT_EQ(quiet.link.TransactQuiet(Frame(18).data(), 64, reply, 64, &n), kResultReceiverRefused);
+    EXPECT_EQ(quiet.link.TransactQuiet(Frame(18).data(), 64, reply, 64, &n),
+              kResultReceiverRefused);
 }
 
 TEST(DeviceLinkTransact, WriteFailureIsNotRetriedAndNotAnswered) {
@@ -224,12 +236,19 @@ TEST(DeviceLinkTransact, WriteFailureIsNotRetriedAndNotAnswered) {
 }
 
 TEST(DeviceLinkTransact, TimeoutsFollowTheConnection) {
-    auto stall = [](const Bytes&, size_t) { return ScriptedAnswer{VirtualWriteResult::Stalled, {}}; };
+    auto stall = [](const Bytes&, size_t) {
+        return ScriptedAnswer{VirtualWriteResult::Stalled, {}};
+    };
     uint8_t reply[64];
     size_t n = 0;
-    struct Case { int connection; bool quiet; std::chrono::milliseconds expected; } cases[] = {
-        {kConnectionCable, false, 60ms}, {kConnectionReceiver, false, 250ms},
-        {kConnectionCable, true, 60ms}, {kConnectionReceiver, true, 120ms}};
+    struct Case {
+        int connection;
+        bool quiet;
+        std::chrono::milliseconds expected;
+    } cases[] = {{kConnectionCable, false, 60ms},
+                 {kConnectionReceiver, false, 250ms},
+                 {kConnectionCable, true, 60ms},
+                 {kConnectionReceiver, true, 120ms}};
     for (const auto& c : cases) {
         OpenLink t(stall, c.connection);
         const auto start = Clock::now();
@@ -254,7 +273,8 @@ TEST(DeviceLinkTransact, MissingReplyIsAskedForTwiceThenNoReply) {
 TEST(DeviceLinkTransactQuiet, WritesOnceAndReadsAtMostTwice) {
     TraceCapture trace;
     OpenLink t([](const Bytes& request, size_t) {
-        return ScriptedAnswer{VirtualWriteResult::Accepted, {ReplyWithCommand(0x01), ReplyTo(request)}};
+        return ScriptedAnswer{VirtualWriteResult::Accepted,
+                              {ReplyWithCommand(0x01), ReplyTo(request)}};
     });
     uint8_t reply[64];
     size_t n = 0;
@@ -273,7 +293,8 @@ TEST(DeviceLinkTransact, TraceHasTheProgramsFormat) {
     TraceCapture trace;
     OpenLink t(Echo);
     Bytes frame(64);
-    for (size_t i = 0; i < 64; ++i) frame[i] = static_cast<uint8_t>(i);
+    for (size_t i = 0; i < 64; ++i)
+        frame[i] = static_cast<uint8_t>(i);
     uint8_t reply[64];
     ASSERT_EQ(t.Transact(frame, reply), kResultOk);
     const auto lines = trace.Lines();
@@ -308,8 +329,9 @@ TEST(DeviceLinkTransact, CloseFromAnotherThreadEndsAWaitingTransaction) {
 
 TEST(DeviceLinkTransact, ConcurrentCommandsEachGetTheirOwnReply) {
     OpenLink t([](const Bytes& request, size_t) {
-        return ScriptedAnswer{VirtualWriteResult::Accepted,
-                              {ReplyTo(request, 0, Bytes(request.begin() + 8, request.begin() + 16))}};
+        return ScriptedAnswer{
+            VirtualWriteResult::Accepted,
+            {ReplyTo(request, 0, Bytes(request.begin() + 8, request.begin() + 16))}};
     });
     constexpr int kThreads = 4, kFrames = 25;
     std::atomic<int> wrong{0};
@@ -324,11 +346,13 @@ TEST(DeviceLinkTransact, ConcurrentCommandsEachGetTheirOwnReply) {
                 size_t n = 0;
                 std::lock_guard command(t.link.CommandLock());
                 const int r = t.link.Transact(f.data(), f.size(), reply, 64, &n);
-                if (r != kResultOk || reply[3] != f[3] || reply[8] != th || reply[9] != i) ++wrong;
+                if (r != kResultOk || reply[3] != f[3] || reply[8] != th || reply[9] != i)
+                    ++wrong;
             }
         });
     }
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(t.node.Received().size(), static_cast<size_t>(kThreads * kFrames));
 }

@@ -15,13 +15,17 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-ScriptedAnswer Silent(const Bytes&, size_t) { return {}; }
+ScriptedAnswer Silent(const Bytes&, size_t) {
+    return {};
+}
 
 bool Send(const ScriptedNode& node, const Bytes& report) {
     return VirtualHidBus::Instance().SendInput(node.Id(), report.data(), report.size());
 }
 
-Bytes ConsumerReport(uint16_t usage) { return {3, static_cast<uint8_t>(usage), static_cast<uint8_t>(usage >> 8)}; }
+Bytes ConsumerReport(uint16_t usage) {
+    return {3, static_cast<uint8_t>(usage), static_cast<uint8_t>(usage >> 8)};
+}
 
 TEST(HidPath, NumbersAreReadFromThePathIgnoringCase) {
     struct Case {
@@ -41,8 +45,10 @@ TEST(HidPath, NumbersAreReadFromThePathIgnoringCase) {
         EXPECT_EQ(HidPathNumber(c.path, "vid_"), c.vid);
         EXPECT_EQ(HidPathNumber(c.path, "pid_"), c.pid);
     }
-    EXPECT_EQ(MakeHidPath("virtual:7", 0x320F, 0x226E, 1, 2), "virtual:7#vid_320f&pid_226e&mi_01&col02");
-    EXPECT_EQ(MakeHidPath("/dev/hidraw1", 0x0C76, 0x1630, 3, 0), "/dev/hidraw1#vid_0c76&pid_1630&mi_03");
+    EXPECT_EQ(MakeHidPath("virtual:7", 0x320F, 0x226E, 1, 2),
+              "virtual:7#vid_320f&pid_226e&mi_01&col02");
+    EXPECT_EQ(MakeHidPath("/dev/hidraw1", 0x0C76, 0x1630, 3, 0),
+              "/dev/hidraw1#vid_0c76&pid_1630&mi_03");
     EXPECT_EQ(HidPathNode("virtual:7#vid_320f"), "virtual:7");
 }
 
@@ -52,7 +58,8 @@ TEST(HidInterfaceEnumerate, ListsOnePathPerTopLevelCollectionWhilePresent) {
     EXPECT_EQ(hid.NextPath(), nullptr);  // nothing listed yet
     ASSERT_TRUE(hid.Enumerate());
     std::vector<std::string> paths;
-    while (const char* p = hid.NextPath()) paths.emplace_back(p);
+    while (const char* p = hid.NextPath())
+        paths.emplace_back(p);
     EXPECT_EQ(hid.NextPath(), nullptr);
     EXPECT_EQ(std::count(paths.begin(), paths.end(), node->ConsumerPath()), 1);
     EXPECT_EQ(std::count(paths.begin(), paths.end(), node->CommandPath()), 1);
@@ -60,7 +67,8 @@ TEST(HidInterfaceEnumerate, ListsOnePathPerTopLevelCollectionWhilePresent) {
     const std::string gone = node->CommandPath();
     node.reset();
     ASSERT_TRUE(hid.Enumerate());
-    while (const char* p = hid.NextPath()) EXPECT_NE(gone, p);
+    while (const char* p = hid.NextPath())
+        EXPECT_NE(gone, p);
     hid.FreePaths();
     EXPECT_EQ(hid.NextPath(), nullptr);
 }
@@ -94,8 +102,9 @@ TEST(HidInterfaceOpen, FailsWithoutKeepingAHandle) {
     ScriptedNode node(Silent);
     const std::string node0 = VirtualHidBus::NodeName(node.Id());
     const std::string tooLong = node.CommandPath() + std::string(260, 'x');
-    for (const std::string& path : {std::string("virtual:999999#vid_320f"), tooLong,
-                                    MakeHidPath(node0, 0x320F, 0x226E, 1, 3), std::string("/nonexistent/x")}) {
+    for (const std::string& path :
+         {std::string("virtual:999999#vid_320f"), tooLong, MakeHidPath(node0, 0x320F, 0x226E, 1, 3),
+          std::string("/nonexistent/x")}) {
         SCOPED_TRACE(path);
         HidInterface hid;
         EXPECT_FALSE(hid.Open(path, true, true, true, false));
@@ -190,7 +199,8 @@ TEST(HidInterfaceRead, EveryOpenHasItsOwnBoundedQueue) {
     HidInterface first, second;
     ASSERT_TRUE(first.Open(node.CommandPath(), true, true, true, false));
     ASSERT_TRUE(second.Open(node.CommandPath(), true, true, true, false));
-    for (int i = 0; i < 70; ++i) ASSERT_TRUE(Send(node, ReplyWithCommand(static_cast<uint8_t>(i))));
+    for (int i = 0; i < 70; ++i)
+        ASSERT_TRUE(Send(node, ReplyWithCommand(static_cast<uint8_t>(i))));
     uint8_t buf[64];
     size_t n = 0;
     ASSERT_EQ(second.Read(buf, sizeof buf, &n, 100), 1);
@@ -206,15 +216,16 @@ TEST(HidInterfaceRead, EveryOpenHasItsOwnBoundedQueue) {
 
 TEST(HidInterfaceRead, ReportsWithoutIdGetAZeroIdByte) {
     // A three-button mouse without report ids.
-    const Bytes mouse = {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x09, 0x01, 0xA1, 0x00, 0x05, 0x09,
-                         0x19, 0x01, 0x29, 0x03, 0x15, 0x00, 0x25, 0x01, 0x95, 0x03, 0x75, 0x01,
-                         0x81, 0x02, 0x95, 0x01, 0x75, 0x05, 0x81, 0x01, 0x05, 0x01, 0x09, 0x30,
-                         0x09, 0x31, 0x15, 0x81, 0x25, 0x7F, 0x75, 0x08, 0x95, 0x02, 0x81, 0x06,
-                         0xC0, 0xC0};
+    const Bytes mouse = {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x09, 0x01, 0xA1, 0x00,
+                         0x05, 0x09, 0x19, 0x01, 0x29, 0x03, 0x15, 0x00, 0x25, 0x01,
+                         0x95, 0x03, 0x75, 0x01, 0x81, 0x02, 0x95, 0x01, 0x75, 0x05,
+                         0x81, 0x01, 0x05, 0x01, 0x09, 0x30, 0x09, 0x31, 0x15, 0x81,
+                         0x25, 0x7F, 0x75, 0x08, 0x95, 0x02, 0x81, 0x06, 0xC0, 0xC0};
     VirtualHidSpec setup{0x1234, 0x5678, 1, 0, mouse};
     const uint32_t id = VirtualHidBus::Instance().Add(setup, nullptr);
     HidInterface hid;
-    ASSERT_TRUE(hid.Open(MakeHidPath(VirtualHidBus::NodeName(id), 0x1234, 0x5678, 0, 0), true, true, true, false));
+    ASSERT_TRUE(hid.Open(MakeHidPath(VirtualHidBus::NodeName(id), 0x1234, 0x5678, 0, 0), true, true,
+                         true, false));
     EXPECT_EQ(hid.InputReportByteLength(), 4);
     const Bytes raw = {0x05, 0xFB, 0x02};  // buttons 1 and 3, x = -5, y = 2
     ASSERT_TRUE(VirtualHidBus::Instance().SendInput(id, raw.data(), raw.size()));
@@ -259,8 +270,10 @@ TEST(HidInterfaceUnpack, TouchesOnlyEntriesOfTheReportsId) {
 TEST(HidInterfaceWrite, DeliversTheReportOrFailsAsTheDeviceDecides) {
     ScriptedNode node([](const Bytes& request, size_t) {
         ScriptedAnswer a;
-        if (request[3] == 1) a.write = VirtualWriteResult::Failed;
-        if (request[3] == 2) a.write = VirtualWriteResult::Stalled;
+        if (request[3] == 1)
+            a.write = VirtualWriteResult::Failed;
+        if (request[3] == 2)
+            a.write = VirtualWriteResult::Stalled;
         return a;
     });
     HidInterface hid;
@@ -294,12 +307,13 @@ TEST(VirtualHidBus, MovesReportsAsHidrawDoes) {
     ASSERT_NE(raw, nullptr);
     Bytes shortReply = ReplyWithCommand(2);
     shortReply.pop_back();  // one byte short of the declared 63 after the id
-    struct Case { Bytes sent; size_t delivered; } inputs[] = {
-        {Bytes(64, 9), 0},                // id 9 is no input report of the node
-        {ReplyWithCommand(1), 64},
-        {shortReply, 0},
-        {Bytes{4}, 0},                    // the id alone
-        {Bytes(100, 4), 100},             // longer than declared: whole
+    struct Case {
+        Bytes sent;
+        size_t delivered;
+    } inputs[] = {
+        {Bytes(64, 9), 0},  // id 9 is no input report of the node
+        {ReplyWithCommand(1), 64}, {shortReply, 0}, {Bytes{4}, 0},  // the id alone
+        {Bytes(100, 4), 100},                                       // longer than declared: whole
         {ConsumerReport(0xE9), 3},
     };
     for (const Case& c : inputs) {
@@ -310,8 +324,10 @@ TEST(VirtualHidBus, MovesReportsAsHidrawDoes) {
         EXPECT_EQ(raw->Read(buf, sizeof buf, &n, c.delivered ? 100 : 10), c.delivered != 0);
         EXPECT_EQ(n, c.delivered);
     }
-    struct Write { size_t length; bool passes; } writes[] = {
-        {1, false}, {2, true}, {kVirtualMaxReport, true}, {kVirtualMaxReport + 1, false}};
+    struct Write {
+        size_t length;
+        bool passes;
+    } writes[] = {{1, false}, {2, true}, {kVirtualMaxReport, true}, {kVirtualMaxReport + 1, false}};
     for (const Write& w : writes) {
         const Bytes frame(w.length, 4);
         size_t n = 0;

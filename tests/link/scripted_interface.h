@@ -25,14 +25,14 @@ struct ScriptedAnswer {
 };
 
 class ScriptedResponder : public VirtualHidResponder {
-public:
+  public:
     using Handler = std::function<ScriptedAnswer(const Bytes& request, size_t index)>;
     explicit ScriptedResponder(Handler handler) : handler_(std::move(handler)) {}
 
     VirtualWriteResult OnOutputReport(uint32_t id, const uint8_t* report, size_t length) override;
     std::vector<Bytes> Received() const;
 
-private:
+  private:
     Handler handler_;
     mutable std::mutex mutex_;
     std::vector<Bytes> received_;
@@ -41,7 +41,7 @@ private:
 // Adds a node with CommandNodeDescriptor() on the virtual bus and removes it at
 // the end of the test.
 class ScriptedNode {
-public:
+  public:
     explicit ScriptedNode(ScriptedResponder::Handler handler, uint16_t vendor = 0x320F,
                           uint16_t product = 0x226E, uint16_t interfaceNumber = 1);
     ~ScriptedNode();
@@ -54,7 +54,7 @@ public:
     void Unplug();
     std::vector<Bytes> Received() const { return responder_->Received(); }
 
-private:
+  private:
     std::shared_ptr<ScriptedResponder> responder_;
     uint32_t id_ = 0;
     uint16_t vendor_, product_, interfaceNumber_;

@@ -14,7 +14,8 @@ namespace {
 
 std::vector<MacroEntry> Named(std::initializer_list<const char*> names) {
     std::vector<MacroEntry> entries;
-    for (const char* n : names) entries.push_back({n, "id"});
+    for (const char* n : names)
+        entries.push_back({n, "id"});
     return entries;
 }
 
@@ -35,7 +36,7 @@ std::string EventText(int type, int button, const char* action, const Json::Valu
 }
 
 class MacroLibraryFiles : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char folder[] = "/tmp/r730-macros-XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
@@ -57,10 +58,15 @@ TEST(MacroNames, DefaultAndImportNamesIgnoreCase) {
 }
 
 TEST(MacroNames, DelayFieldBecomesDigits) {
-    struct Case { const char* in; const char* out; } cases[] = {
-        {"", "0"}, {"300", "300"}, {"007", "7"}, {"000", "0"}, {" 12ms", "12"}, {"abc", "0"}, {"65535", "65535"},
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"", "0"},       {"300", "300"}, {"007", "7"},       {"000", "0"},
+        {" 12ms", "12"}, {"abc", "0"},   {"65535", "65535"},
     };
-    for (const Case& c : cases) EXPECT_EQ(CMacroLibrary::NormaliseDelay(c.in), c.out) << '"' << c.in << '"';
+    for (const Case& c : cases)
+        EXPECT_EQ(CMacroLibrary::NormaliseDelay(c.in), c.out) << '"' << c.in << '"';
 }
 
 TEST_F(MacroLibraryFiles, CreateRenameDeleteKeepTheIndexFile) {
@@ -70,15 +76,24 @@ TEST_F(MacroLibraryFiles, CreateRenameDeleteKeepTheIndexFile) {
     EXPECT_EQ(library.Create(), "macro_2");
     EXPECT_EQ(library.Create(), "macro_3");
     EXPECT_NE(library.Entries()[0].guid, library.Entries()[1].guid);
-    EXPECT_FALSE(std::filesystem::exists(library.MacroFilePath(0)));  // no file before the first save
+    EXPECT_FALSE(
+        std::filesystem::exists(library.MacroFilePath(0)));  // no file before the first save
 
-    struct Case { int index; const char* name; MacroRenameResult result; } cases[] = {
-        {-1, "x", MacroRenameResult::kNoSelection}, {3, "x", MacroRenameResult::kNoSelection},
-        {0, "   ", MacroRenameResult::kBlank},       {0, "", MacroRenameResult::kBlank},
-        {0, "MACRO_1", MacroRenameResult::kDuplicate}, {0, "Macro_2", MacroRenameResult::kDuplicate},
+    struct Case {
+        int index;
+        const char* name;
+        MacroRenameResult result;
+    } cases[] = {
+        {-1, "x", MacroRenameResult::kNoSelection},
+        {3, "x", MacroRenameResult::kNoSelection},
+        {0, "   ", MacroRenameResult::kBlank},
+        {0, "", MacroRenameResult::kBlank},
+        {0, "MACRO_1", MacroRenameResult::kDuplicate},
+        {0, "Macro_2", MacroRenameResult::kDuplicate},
         {1, "Jump", MacroRenameResult::kRenamed},
     };
-    for (const Case& c : cases) EXPECT_EQ(library.Rename(c.index, c.name), c.result) << c.index << " " << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(library.Rename(c.index, c.name), c.result) << c.index << " " << c.name;
 
     std::vector<MacroRow> rows{{"5", EventText(10, 4, "down", "0")}};
     ASSERT_EQ(library.Save(0, rows), 0);
@@ -102,7 +117,8 @@ TEST_F(MacroLibraryFiles, CreateRenameDeleteKeepTheIndexFile) {
 
 TEST_F(MacroLibraryFiles, CreateStopsAtFifty) {
     CMacroLibrary library(folder_);
-    for (int i = 0; i < 50; ++i) ASSERT_FALSE(library.Create().empty()) << i;
+    for (int i = 0; i < 50; ++i)
+        ASSERT_FALSE(library.Create().empty()) << i;
     EXPECT_EQ(library.Create(), "");
     EXPECT_EQ(library.Import(folder_ + "/macro.config"), MacroImportResult::kLibraryFull);
     CMacroLibrary reloaded(folder_);
@@ -146,14 +162,16 @@ TEST_F(MacroLibraryFiles, SaveRefusesRowsBeyondFiftyEightAndNormalisesDelays) {
     EXPECT_EQ(events[1]["Action"].asString(), "up");
     EXPECT_EQ(rows[0].delay, "0");
     EXPECT_EQ(rows[1].delay, "300");
-    EXPECT_EQ(CJsonFileUtil::ParseJson(rows[1].event)["Delay"], Json::Value("300"));  // row data follows the file
+    EXPECT_EQ(CJsonFileUtil::ParseJson(rows[1].event)["Delay"],
+              Json::Value("300"));  // row data follows the file
 }
 
 TEST_F(MacroLibraryFiles, ImportCopiesBytesAndExportReturnsThem) {
     const std::string outside = folder_ + "/outside";
     std::filesystem::create_directory(outside);
     const std::string fire = outside + "/Fire.mac";
-    const std::string text = "{\"Events\":[{\"Button\":4,\"Action\":\"down\",\"Type\":10,\"Delay\":\"300\"}]}\n";
+    const std::string text =
+        "{\"Events\":[{\"Button\":4,\"Action\":\"down\",\"Type\":10,\"Delay\":\"300\"}]}\n";
     std::ofstream(fire, std::ios::binary) << text;
 
     CMacroLibrary library(folder_);
@@ -186,23 +204,27 @@ TEST_F(MacroLibraryFiles, HandEditedIdsNeverReachOutsideTheFolder) {
     const std::string inner = folder_ + "/device";
     std::filesystem::create_directory(inner);
     const std::string victim = folder_ + "/victim.mac";
-    std::ofstream(victim) << R"({"Events": [{"Button": 4, "Action": "down", "Type": 10, "Delay": "1"}]})";
+    std::ofstream(victim)
+        << R"({"Events": [{"Button": 4, "Action": "down", "Type": 10, "Delay": "1"}]})";
     std::ofstream(inner + "/macro.config") << R"({"MacroInfo": [
         {"MacroName": "up", "Guid": "../victim"},
-        {"MacroName": "abs", "Guid": ")" << folder_ << R"(/victim"},
+        {"MacroName": "abs", "Guid": ")" << folder_
+                                           << R"(/victim"},
         {"MacroName": "dots", "Guid": ".."},
         {"MacroName": "back", "Guid": "..\\victim"},
         {"MacroName": "fine", "Guid": "2025_01_02_09_05_03_007"},
         {"MacroName": "none", "Guid": 5},
         "not an object",
-        {"MacroName": "bytes", "Guid": "a)" << '\xff' << R"("}]})";
+        {"MacroName": "bytes", "Guid": "a)" << '\xff'
+                                           << R"("}]})";
 
     CMacroLibrary library(inner);
     ASSERT_EQ(library.Load().size(), 8u);
     EXPECT_EQ(library.RepairedIds(), 5u);
     EXPECT_FALSE(library.RepairWriteFailed());
     for (size_t i = 0; i < 4; ++i) {
-        EXPECT_TRUE(CMacroLibrary::IsPlainId(library.Entries()[i].guid)) << library.Entries()[i].guid;
+        EXPECT_TRUE(CMacroLibrary::IsPlainId(library.Entries()[i].guid))
+            << library.Entries()[i].guid;
         EXPECT_EQ(library.ReadEvents(static_cast<int>(i)).size(), 0u);  // the victim is not read
     }
     EXPECT_EQ(library.Entries()[4].guid, "2025_01_02_09_05_03_007");
@@ -214,11 +236,13 @@ TEST_F(MacroLibraryFiles, HandEditedIdsNeverReachOutsideTheFolder) {
     CMacroLibrary reloaded(inner);
     reloaded.Load();
     EXPECT_EQ(reloaded.RepairedIds(), 0u);
-    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(reloaded.Entries()[i].guid, library.Entries()[i].guid) << i;
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(reloaded.Entries()[i].guid, library.Entries()[i].guid) << i;
 
     ASSERT_EQ(library.Save(0, rows), 0);
     EXPECT_EQ(library.MacroFilePath(0).rfind(inner + "/", 0), 0u);
-    for (int i = 3; i >= 0; --i) EXPECT_TRUE(library.Delete(i));
+    for (int i = 3; i >= 0; --i)
+        EXPECT_TRUE(library.Delete(i));
     EXPECT_TRUE(std::filesystem::exists(victim));
     EXPECT_FALSE(library.Export(0, folder_ + "/out.mac"));  // "fine" has no file
 }
@@ -241,7 +265,9 @@ TEST(MacroFileCheck, RefusesWhatTheDeviceCouldNotBeGiven) {
         std::string text;
         const char* reason;  // empty: accepted
     } cases[] = {
-        {std::string(R"({"Events": [)") + good + R"(, {"Button": 1, "Action": "up", "Type": 1, "Delay": 0}]})", ""},
+        {std::string(R"({"Events": [)") + good +
+             R"(, {"Button": 1, "Action": "up", "Type": 1, "Delay": 0}]})",
+         ""},
         {R"({"Events": []})", ""},
         {R"({"Events": [{"Button": 0, "Action": "up", "Type": 5, "Delay": 65535}]})", ""},
         {"not json", "not a JSON document"},
@@ -251,25 +277,36 @@ TEST(MacroFileCheck, RefusesWhatTheDeviceCouldNotBeGiven) {
         {R"({"Events": [7]})", "event 0: not an object"},
         {std::string(R"({"Events": [)") + good + R"(, {"Action": "up", "Type": 1, "Delay": "0"}]})",
          "event 1: \"Button\" must be an integer 0-255"},
-        {R"({"Events": [{"Button": 256, "Action": "up", "Type": 1, "Delay": "0"}]})", "\"Button\" must be"},
-        {R"({"Events": [{"Button": "4", "Action": "up", "Type": 1, "Delay": "0"}]})", "\"Button\" must be"},
-        {R"({"Events": [{"Button": 4, "Action": "press", "Type": 1, "Delay": "0"}]})", "\"Action\" must be"},
-        {R"({"Events": [{"Button": 4, "Action": "up", "Type": 6, "Delay": "0"}]})", "\"Type\" must be 1-5, 9 or 10"},
-        {R"({"Events": [{"Button": 4, "Action": "up", "Type": 1.5, "Delay": "0"}]})", "\"Type\" must be"},
-        {R"({"Events": [{"Button": 4, "Action": "up", "Type": 1, "Delay": "65536"}]})", "\"Delay\" must be"},
-        {R"({"Events": [{"Button": 4, "Action": "up", "Type": 1, "Delay": "99999999999999999999"}]})", "\"Delay\" must be"},
-        {R"({"Events": [{"Button": 4, "Action": "up", "Type": 1, "Delay": -1}]})", "\"Delay\" must be"},
-        {R"({"Events": [{"Button": 4, "Action": "up", "Type": 1, "Delay": " 12"}]})", "\"Delay\" must be"},
+        {R"({"Events": [{"Button": 256, "Action": "up", "Type": 1, "Delay": "0"}]})",
+         "\"Button\" must be"},
+        {R"({"Events": [{"Button": "4", "Action": "up", "Type": 1, "Delay": "0"}]})",
+         "\"Button\" must be"},
+        {R"({"Events": [{"Button": 4, "Action": "press", "Type": 1, "Delay": "0"}]})",
+         "\"Action\" must be"},
+        {R"({"Events": [{"Button": 4, "Action": "up", "Type": 6, "Delay": "0"}]})",
+         "\"Type\" must be 1-5, 9 or 10"},
+        {R"({"Events": [{"Button": 4, "Action": "up", "Type": 1.5, "Delay": "0"}]})",
+         "\"Type\" must be"},
+        {R"({"Events": [{"Button": 4, "Action": "up", "Type": 1, "Delay": "65536"}]})",
+         "\"Delay\" must be"},
+        {R"({"Events": [{"Button": 4, "Action": "up", "Type": 1, "Delay": "99999999999999999999"}]})",
+         "\"Delay\" must be"},
+        {R"({"Events": [{"Button": 4, "Action": "up", "Type": 1, "Delay": -1}]})",
+         "\"Delay\" must be"},
+        {R"({"Events": [{"Button": 4, "Action": "up", "Type": 1, "Delay": " 12"}]})",
+         "\"Delay\" must be"},
         {R"({"Events": [{"Button": 4, "Action": "up", "Type": 1}]})", "\"Delay\" must be"},
     };
     for (const Case& c : cases) {
         std::string reason;
-        const bool ok = CMacroLibrary::CheckMacroDocument(CJsonFileUtil::ParseJson(c.text), 64, reason);
+        const bool ok =
+            CMacroLibrary::CheckMacroDocument(CJsonFileUtil::ParseJson(c.text), 64, reason);
         EXPECT_EQ(ok, std::string(c.reason).empty()) << c.text << ": " << reason;
         EXPECT_NE(reason.find(c.reason), std::string::npos) << c.text << ": " << reason;
     }
     Json::Value many(Json::objectValue);
-    for (int i = 0; i < 65; ++i) many["Events"].append(CJsonFileUtil::ParseJson(good));
+    for (int i = 0; i < 65; ++i)
+        many["Events"].append(CJsonFileUtil::ParseJson(good));
     std::string reason;
     EXPECT_FALSE(CMacroLibrary::CheckMacroDocument(many, 64, reason));
     EXPECT_EQ(reason, "65 events, more than 64");

@@ -1,10 +1,10 @@
 // Loading and saving profile documents on real files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 #include <functional>
 
@@ -127,11 +127,13 @@ TEST_F(ProfileDocument, DamagedProfilesFallBackToTheDefault) {
         EXPECT_EQ(ParseFile(path)["Device"][0], DefaultDevice()) << c.what;
         std::vector<std::filesystem::path> kept;
         for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
-            if (entry.path().extension() == ".unreadable") kept.push_back(entry.path());
+            if (entry.path().extension() == ".unreadable")
+                kept.push_back(entry.path());
         ASSERT_EQ(kept.size(), c.unreadable ? 1u : 0u) << c.what;
         if (c.unreadable) {
             std::ifstream in(kept[0], std::ios::binary);
-            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
             EXPECT_TRUE(bytes == c.text) << c.what;
             std::filesystem::remove(kept[0]);
         }

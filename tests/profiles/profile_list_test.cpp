@@ -71,9 +71,9 @@ TEST_F(ProfileListTest, NewProfileNamesAndStoredSelection) {
         std::string expected;
     };
     for (const Case& c : std::vector<Case>{{{"Profile1", "profile2"}, "profile3"},
-                                          {{"PROFILE1"}, "profile2"},
-                                          {{"Game"}, "Profile1"},
-                                          {{"Profile1", "PROFILE3"}, "profile2"}}) {
+                                           {{"PROFILE1"}, "profile2"},
+                                           {{"Game"}, "Profile1"},
+                                           {{"Profile1", "PROFILE3"}, "profile2"}}) {
         Json::Value entries(Json::arrayValue);
         for (size_t i = 0; i < c.existing.size(); ++i)
             entries.append(Entry(c.existing[i], "id" + std::to_string(i)));
@@ -110,13 +110,14 @@ TEST_F(ProfileListTest, FiftyFirstProfileRefusedWithoutWriting) {
 }
 
 TEST_F(ProfileListTest, CopyAppendsCopyWhileTakenAndCopiesDocument) {
-    WriteList([] {
-        Json::Value e(Json::arrayValue);
-        e.append(Entry("Game", "g"));
-        e.append(Entry("game COPY", "gc"));
-        return e;
-    }(),
-              0);
+    WriteList(
+        [] {
+            Json::Value e(Json::arrayValue);
+            e.append(Entry("Game", "g"));
+            e.append(Entry("game COPY", "gc"));
+            return e;
+        }(),
+        0);
     Json::Value doc(Json::objectValue);
     doc["Device"][0]["DPI"] = 1600;
     CJsonFileUtil::WriteJsonFile(dir.File("g.Json"), doc);
@@ -193,7 +194,8 @@ TEST_F(ProfileListTest, DeleteSelectsPreviousEntryAndRemovesDocument) {
         EXPECT_EQ(list.CurrentIndex(), c.expectedSelect);
         ASSERT_EQ(file["profilelist"].size(), 3u);
         EXPECT_EQ(list.Names().size(), 3u);
-        EXPECT_FALSE(std::filesystem::exists(dir.File("id" + std::to_string(c.selected) + ".Json")));
+        EXPECT_FALSE(
+            std::filesystem::exists(dir.File("id" + std::to_string(c.selected) + ".Json")));
         for (const auto& e : file["profilelist"])
             EXPECT_NE(e["profileUUID"].asString(), "id" + std::to_string(c.selected));
     }
@@ -208,18 +210,19 @@ TEST_F(ProfileListTest, DeleteKeepsTheLastProfile) {
 }
 
 TEST_F(ProfileListTest, RenameCasesAndPageMessages) {
-    WriteList([] {
-        Json::Value e(Json::arrayValue);
-        e.append(Entry("Game", "g"));
-        e.append(Entry("Work", "w"));
-        return e;
-    }(),
-              0);
+    WriteList(
+        [] {
+            Json::Value e(Json::arrayValue);
+            e.append(Entry("Game", "g"));
+            e.append(Entry("Work", "w"));
+            return e;
+        }(),
+        0);
     WriteBytes(dir.File("g.Json"), R"({"profilename":"Game","profileUUID":"g","x":1})");
     list.LoadProfileList();
     struct Case {
         std::string text;
-        int result;          // of RenameProfile; -1: not reached
+        int result;           // of RenameProfile; -1: not reached
         std::string message;  // of SaveProfileName
         std::string nameAfter;
     };
@@ -257,12 +260,13 @@ TEST_F(ProfileListTest, RenameCasesAndPageMessages) {
 
 TEST_F(ProfileListTest, ResetKeepsCustomEqualiserOnlyForHeadset) {
     for (int kind : {kKindHeadset, kKindMouse}) {
-        WriteList([] {
-            Json::Value e(Json::arrayValue);
-            e.append(Entry("Mine", "m"));
-            return e;
-        }(),
-                  0);
+        WriteList(
+            [] {
+                Json::Value e(Json::arrayValue);
+                e.append(Entry("Mine", "m"));
+                return e;
+            }(),
+            0);
         Json::Value doc(Json::objectValue);
         doc["Device"][0]["DPI"] = 100;
         doc["Device"][0]["CustomEQNameInfo"] = "my names";
@@ -306,14 +310,14 @@ TEST_F(ProfileListTest, UnsafeIdentifiersAreRepairedNeverFollowed) {
     WriteBytes(victim, R"({"secret":1})");
     WriteBytes(dir.File("victim.Json"), R"({"kept":1})");  // found safely by its last part
     const std::string rel = "../" + std::filesystem::path(outside.Path()).filename().string();
-    const std::vector<std::string> bad = {rel + "/victim", "..", "", std::string("a\0b", 3),
-                                          outside.Path() + "/victim", "a\\b"};
+    const std::vector<std::string> bad = {
+        rel + "/victim", "..", "", std::string("a\0b", 3), outside.Path() + "/victim", "a\\b"};
     Json::Value entries(Json::arrayValue);
     entries.append(Entry("Good", "good"));
     for (size_t i = 0; i < bad.size(); ++i)
         entries.append(Entry("Bad" + std::to_string(i), bad[i]));
     entries.append(Entry("Twin", "good"));  // shares the first entry's document
-    entries.append(Json::Value(5));          // not an entry at all
+    entries.append(Json::Value(5));         // not an entry at all
     WriteList(entries, 1);
     WriteBytes(dir.File("good.Json"), R"({"g":1})");
     list.LoadProfileList();

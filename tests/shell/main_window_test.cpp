@@ -6,11 +6,11 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include <memory>
 
@@ -29,7 +29,7 @@
 namespace {
 
 class MainWindowTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Language& language = AppLanguage();
         language.LoadTable(SkinFolder() + "../DefaultData/Language.config");
@@ -43,7 +43,8 @@ protected:
         hub_->Stop();
         window_.reset();
         hub_.reset();
-        if (world_) world_->UnplugAll();
+        if (world_)
+            world_->UnplugAll();
     }
 
     void Plug(const char* list) {
@@ -54,12 +55,16 @@ protected:
         ASSERT_TRUE(world_->PlugAll());
     }
 
-    QWidget* Control(const QString& name) const { return window_->Root()->findChild<QWidget*>(name); }
+    QWidget* Control(const QString& name) const {
+        return window_->Root()->findChild<QWidget*>(name);
+    }
     bool Visible(const QString& name) const {
         QWidget* w = Control(name);
         return w && w->isVisibleTo(window_->Root());
     }
-    CZentrelMouseDevice* Mouse() const { return dynamic_cast<CZentrelMouseDevice*>(window_->Current()); }
+    CZentrelMouseDevice* Mouse() const {
+        return dynamic_cast<CZentrelMouseDevice*>(window_->Current());
+    }
     // Reads device state as the program does: on the device thread.
     template <class F>
     auto OnDevice(F read) const {
@@ -71,12 +76,14 @@ protected:
     // The mouse was read and its page shows what it holds.
     bool MouseShown() const {
         CZentrelMouseDevice* mouse = Mouse();
-        return mouse && Page() && Page()->State().valid &&
-               OnDevice([mouse] { return mouse->CommandLink().Opened() && mouse->InfoBlock()[7] == 1; });
+        return mouse && Page() && Page()->State().valid && OnDevice([mouse] {
+                   return mouse->CommandLink().Opened() && mouse->InfoBlock()[7] == 1;
+               });
     }
     int ShownEntries() const {
         int n = 0;
-        for (auto* e : window_->Root()->findChildren<CDeviceOptionUI*>()) n += e->Shown() ? 1 : 0;
+        for (auto* e : window_->Root()->findChildren<CDeviceOptionUI*>())
+            n += e->Shown() ? 1 : 0;
         return n;
     }
 
@@ -145,7 +152,8 @@ TEST_F(MainWindowTest, ReportRateOptionWritesTheMouse) {
     auto* option = Page()->Content()->findChild<QAbstractButton*>("polling_rate_option_2");
     ASSERT_NE(option, nullptr);
     option->click();
-    ASSERT_TRUE(WaitFor([&] { return world_->Device(SimKind::Mouse)->Firmware().Memory().settings[11] == 2; }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return world_->Device(SimKind::Mouse)->Firmware().Memory().settings[11] == 2; }));
     CZentrelMouseDevice* mouse = Mouse();
     EXPECT_EQ(OnDevice([mouse] { return mouse->System().reportRate; }), 2);
 }
@@ -157,7 +165,8 @@ TEST_F(MainWindowTest, CableAndReceiverKeepOnePage) {
     CZentrelMouseDevice* mouse = Mouse();
     auto receiver = [&] { return OnDevice([mouse] { return mouse->ThroughReceiver(); }); };
     EXPECT_FALSE(receiver());
-    const int pageCount = window_->Root()->findChild<QStackedWidget*>("device_page_layout")->count();
+    const int pageCount =
+        window_->Root()->findChild<QStackedWidget*>("device_page_layout")->count();
 
     world_->Device(SimKind::Mouse)->UnplugCable();
     ASSERT_TRUE(WaitFor([&] { return receiver(); }, 8000));
@@ -167,7 +176,8 @@ TEST_F(MainWindowTest, CableAndReceiverKeepOnePage) {
     ASSERT_TRUE(WaitFor([&] { return !receiver(); }, 8000));
     EXPECT_EQ(ShownEntries(), 1);
     EXPECT_EQ(window_->Current(), mouse);
-    EXPECT_EQ(window_->Root()->findChild<QStackedWidget*>("device_page_layout")->count(), pageCount);
+    EXPECT_EQ(window_->Root()->findChild<QStackedWidget*>("device_page_layout")->count(),
+              pageCount);
 }
 
 TEST_F(MainWindowTest, UnplugHidesTheEntryAndShowsTheNotice) {
@@ -220,9 +230,12 @@ TEST_F(MainWindowTest, ProfileBarAddsAndAppliesOnlyTheLastQuickPick) {
     EXPECT_EQ(combo->itemText(1), "profile2");
 
     std::vector<int> applied;
-    QObject::connect(Page(), &MousePage::profileApplied, [&](int keyData) { applied.push_back(keyData); });
+    QObject::connect(Page(), &MousePage::profileApplied,
+                     [&](int keyData) { applied.push_back(keyData); });
     CZentrelMouseDevice* mouse = Mouse();
-    auto profilePath = [&] { return OnDevice([mouse] { return mouse->Profile().GetProfilePath(); }); };
+    auto profilePath = [&] {
+        return OnDevice([mouse] { return mouse->Profile().GetProfilePath(); });
+    };
     const std::string first = profilePath();
     combo->setCurrentIndex(1);
     emit combo->activated(1);
@@ -325,7 +338,8 @@ TEST_F(MainWindowTest, AStalledMouseNeitherFreezesTheWindowNorDelaysExit) {
     exit.start();
     window_->Exit();
     const qint64 took = exit.elapsed();
-    std::printf("exit took %lld ms, longest UI gap %lld ms\n", static_cast<long long>(took), static_cast<long long>(longestGap));
+    std::printf("exit took %lld ms, longest UI gap %lld ms\n", static_cast<long long>(took),
+                static_cast<long long>(longestGap));
     EXPECT_LT(took, 1200) << "Exit waited for the mouse";
     EXPECT_TRUE(hub_->Stop()) << "the cancelled transfer ended within the wait";
     EXPECT_FALSE(window_->isVisible());

@@ -20,7 +20,8 @@ void ServeBriefly() {
 TempDir UseTemporaryUserFolders() {
     TempDir folder("r730-shell-test");
     const std::string& base = folder.Path();
-    for (const char* sub : {"/data", "/config", "/run", "/tmp"}) mkdir((base + sub).c_str(), 0700);
+    for (const char* sub : {"/data", "/config", "/run", "/tmp"})
+        mkdir((base + sub).c_str(), 0700);
     setenv("XDG_DATA_HOME", (base + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (base + "/run").c_str(), 1);
@@ -32,7 +33,8 @@ TempDir UseTemporaryUserFolders() {
 bool WaitFor(const std::function<bool()>& done, int ms) {
     QDeadlineTimer deadline(ms);
     while (!done()) {
-        if (deadline.hasExpired()) return done();
+        if (deadline.hasExpired())
+            return done();
         ServeBriefly();
     }
     return true;
@@ -40,5 +42,6 @@ bool WaitFor(const std::function<bool()>& done, int ms) {
 
 void Pump(int ms) {
     QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) ServeBriefly();
+    while (!deadline.hasExpired())
+        ServeBriefly();
 }

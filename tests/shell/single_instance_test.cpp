@@ -27,11 +27,13 @@ TEST(SingleInstance, SecondProgramExitsWithZeroAndTheFirstKeepsRunning) {
     first.start(R730CFG, {"--simulate=mouse"});
     ASSERT_TRUE(first.waitForStarted(5000));
     // The first is up once its socket answers.
-    ASSERT_TRUE(WaitFor([] {
-        QLocalSocket probe;
-        probe.connectToServer(DefaultInstanceKey());
-        return probe.waitForConnected(100);
-    }, 10000));
+    ASSERT_TRUE(WaitFor(
+        [] {
+            QLocalSocket probe;
+            probe.connectToServer(DefaultInstanceKey());
+            return probe.waitForConnected(100);
+        },
+        10000));
 
     QProcess second;
     second.start(R730CFG, {});

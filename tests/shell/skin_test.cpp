@@ -14,18 +14,19 @@
 
 #include <memory>
 
+#include "link/debug_trace.h"
 #include "shell/language.h"
 #include "shell/led_dot.h"
 #include "shell/message_window.h"
 #include "shell/skin.h"
 #include "tests/shell/shell_test_support.h"
-#include "link/debug_trace.h"
 
 namespace {
 
 QStringList Indexed(const QString& prefix, int count) {
     QStringList names;
-    for (int i = 0; i < count; ++i) names << prefix + QString::number(i);
+    for (int i = 0; i < count; ++i)
+        names << prefix + QString::number(i);
     return names;
 }
 
@@ -38,23 +39,44 @@ std::vector<LayoutNames> LookedUpNames() {
     return {
         {"main.ui",
          {"root", "title_bar", "closebtn", "minbtn", "maxbtn", "restorebtn", "setbtn",
-          "control_light_status", "device_select_layout", "device_select_prev", "device_select_next",
-          "device_page_layout", "No_device_Link", "nodevice_ok_btn", "Error_device_Link",
-          "errordevice_ok_btn", "errordevice_connect_btn", "setting_progress"}},
-        {"device_option.ui", {"device_select", "synchro_device_select", "device_select_name", "device_power"}},
+          "control_light_status", "device_select_layout", "device_select_prev",
+          "device_select_next", "device_page_layout", "No_device_Link", "nodevice_ok_btn",
+          "Error_device_Link", "errordevice_ok_btn", "errordevice_connect_btn",
+          "setting_progress"}},
+        {"device_option.ui",
+         {"device_select", "synchro_device_select", "device_select_name", "device_power"}},
         {"device_profile.ui",
          {"device_profile_combo", "device_profile_name_edit", "device_profile_edit_save_btn",
           "profile_fun_spread_btn", "profile_menu_layout", "device_add_btn", "device_sub_btn",
           "device_copy_btn", "device_import_btn", "device_export_btn", "device_reset_btn"}},
         {"mouse_page.ui",
-         QStringList{"DeviceProfileItem", "default_btn", "deng_Op_tab", "key_Op_tab", "macro_Op_tab",
-                     "system_Op_tab", "cursor_Op_tab", "6533_voice_Op_tab", "magic_Op_tab",
-                     "Virtual7.1_Op_tab", "otherset_Op_tab", "device_function_layout",
-                     "mouse_device_seting_layout", "mouse_option_layout", "logo", "device_battery",
-                     "Anti_Shake_combo_timeSelect", "ble_sleep1_combo", "ble_sleep2_combo",
-                     "device_sleep1_combo", "device_sleep2_combo", "pointer_speed_slider",
-                     "pointer_precision_check", "scrolls_page_check", "scroll_speed_slider",
-                     "double_click_slider", "device_tishi_info"} +
+         QStringList{"DeviceProfileItem",
+                     "default_btn",
+                     "deng_Op_tab",
+                     "key_Op_tab",
+                     "macro_Op_tab",
+                     "system_Op_tab",
+                     "cursor_Op_tab",
+                     "6533_voice_Op_tab",
+                     "magic_Op_tab",
+                     "Virtual7.1_Op_tab",
+                     "otherset_Op_tab",
+                     "device_function_layout",
+                     "mouse_device_seting_layout",
+                     "mouse_option_layout",
+                     "logo",
+                     "device_battery",
+                     "Anti_Shake_combo_timeSelect",
+                     "ble_sleep1_combo",
+                     "ble_sleep2_combo",
+                     "device_sleep1_combo",
+                     "device_sleep2_combo",
+                     "pointer_speed_slider",
+                     "pointer_precision_check",
+                     "scrolls_page_check",
+                     "scroll_speed_slider",
+                     "double_click_slider",
+                     "device_tishi_info"} +
              Indexed("light_", 15) + Indexed("key_", 11) + Indexed("DPI_enable_check_", 7) +
              Indexed("DPI_select_check_", 7) + Indexed("DPI_slider_", 7) + Indexed("DPI_edit_", 7) +
              Indexed("DPI_color_option_", 7) + Indexed("polling_rate_option_", 5) +
@@ -94,7 +116,8 @@ QSet<QString> UsedLanguageIds() {
     while (layouts.hasNext()) {
         QFile f(layouts.next());
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        for (const auto& m : property.globalMatch(QString::fromUtf8(f.readAll()))) ids << m.captured(1);
+        for (const auto& m : property.globalMatch(QString::fromUtf8(f.readAll())))
+            ids << m.captured(1);
     }
     QDirIterator sources(QStringLiteral(R730_SOURCE_DIR) + "/shell", {"*.cpp", "*.h"}, QDir::Files);
     // Language ids in the code are string literals of these shapes.
@@ -104,7 +127,8 @@ QSet<QString> UsedLanguageIds() {
         QFile f(sources.next());
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(f.readAll());
-        for (const auto& m : inCode.globalMatch(text)) ids << m.captured(1);
+        for (const auto& m : inCode.globalMatch(text))
+            ids << m.captured(1);
     }
     return ids;
 }
@@ -119,9 +143,11 @@ TEST(Skin, EveryLanguageHasEveryIdInUse) {
     EXPECT_TRUE(used.contains("control_light_off"));
     for (const LanguageEntry& entry : language.Table()) {
         QHash<QString, QString> texts;
-        ASSERT_TRUE(Language::ReadLanguageFile(SkinFolder() + entry.file, texts)) << entry.file.toStdString();
+        ASSERT_TRUE(Language::ReadLanguageFile(SkinFolder() + entry.file, texts))
+            << entry.file.toStdString();
         for (const QString& id : used)
-            EXPECT_TRUE(texts.contains(id)) << entry.file.toStdString() << " lacks " << id.toStdString();
+            EXPECT_TRUE(texts.contains(id))
+                << entry.file.toStdString() << " lacks " << id.toStdString();
     }
 }
 
@@ -144,7 +170,8 @@ void PressWhenShown(const char* name) {
     QTimer::singleShot(0, [name] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* msg = qobject_cast<CMsgWnd*>(w); msg && msg->isVisible()) {
-                if (auto* b = msg->findChild<QPushButton*>(name)) b->click();
+                if (auto* b = msg->findChild<QPushButton*>(name))
+                    b->click();
                 return;
             }
         PressWhenShown(name);
@@ -157,11 +184,14 @@ TEST(MessageWindow, ButtonsAndResults) {
         int mode;
         const char* press;
         int result;
-    } cases[] = {{kMessageOk, "confirm_btn", 1}, {kMessageOk, "closebtn", 0},
-                 {kMessageOkCancel, "cancel_btn", 0}, {kMessageOkCancel, "confirm_btn", 1}};
+    } cases[] = {{kMessageOk, "confirm_btn", 1},
+                 {kMessageOk, "closebtn", 0},
+                 {kMessageOkCancel, "cancel_btn", 0},
+                 {kMessageOkCancel, "confirm_btn", 1}};
     for (const Case& c : cases) {
         PressWhenShown(c.press);
-        EXPECT_EQ(ShowMessageWindow(nullptr, {}, "message_text_7", 96, true, c.mode), c.result) << c.press;
+        EXPECT_EQ(ShowMessageWindow(nullptr, {}, "message_text_7", 96, true, c.mode), c.result)
+            << c.press;
     }
 }
 

@@ -19,7 +19,8 @@ using Bytes = std::vector<uint8_t>;
 Bytes EventBlock(const std::vector<std::vector<SimEvent>>& records) {
     const size_t n = records.size();
     size_t total = 16 + 2 * n;
-    for (const auto& r : records) total += 4 + 4 * r.size();
+    for (const auto& r : records)
+        total += 4 + 4 * r.size();
     Bytes b(total, 0);
     auto put = [&](size_t at, size_t v) {
         b[at] = static_cast<uint8_t>(v & 0xFF);
@@ -49,14 +50,15 @@ struct Setup {
 };
 
 class SimCommands : public testing::TestWithParam<Setup> {
-protected:
+  protected:
     void SetUp() override {
         device_ = std::make_unique<SimulatedDevice>(GetParam().kind, SimOptions{});
         link_.SetTimeouts(FastTimeouts());
         if (GetParam().connection == kConnectionReceiver) {
             receiver_ = std::make_unique<SimulatedReceiver>(*device_);
             ASSERT_TRUE(receiver_->Plug());
-            ASSERT_TRUE(OpenLinkOn(link_, GetParam().kind, receiver_->Connection(), kConnectionReceiver));
+            ASSERT_TRUE(
+                OpenLinkOn(link_, GetParam().kind, receiver_->Connection(), kConnectionReceiver));
         } else {
             ASSERT_TRUE(device_->PlugCable());
             ASSERT_TRUE(OpenLinkOn(link_, GetParam().kind, device_->Cable(), kConnectionCable));
@@ -75,7 +77,8 @@ protected:
 };
 
 TEST_P(SimCommands, InformationBlockAndKeyTableAsTheHostReadsThem) {
-    if (GetParam().kind == SimKind::Headset) GTEST_SKIP() << "the headset has no information block";
+    if (GetParam().kind == SimKind::Headset)
+        GTEST_SKIP() << "the headset has no information block";
     const SimMemory memory = Fw().Memory();
     uint8_t info[kInfoBlockSize];
     std::fill(std::begin(info), std::end(info), 0xEE);
@@ -91,7 +94,8 @@ TEST_P(SimCommands, InformationBlockAndKeyTableAsTheHostReadsThem) {
         ASSERT_TRUE(link_.SetTableLength(info[kInfoKeySlotsByte] * 3u));
         Bytes table(512, 0xEE);
         ASSERT_EQ(ReadKeyTable(link_, table.data()), kResultOk);
-        EXPECT_TRUE(std::equal(table.begin(), table.begin() + link_.TableLength(), memory.keyTable.begin()));
+        EXPECT_TRUE(std::equal(table.begin(), table.begin() + link_.TableLength(),
+                               memory.keyTable.begin()));
         EXPECT_EQ(table[link_.TableLength()], 0xEE);  // nothing past the table length
         if (GetParam().kind == SimKind::Mouse) {
             EXPECT_EQ(info[kInfoKeySlotsByte], 11);
@@ -106,7 +110,8 @@ TEST_P(SimCommands, InformationBlockAndKeyTableAsTheHostReadsThem) {
 TEST_P(SimCommands, SettingsWrittenAreKeptAndReadBack) {
     const SimSettingsLayout layout = SettingsLayout(GetParam().kind);
     Bytes block(layout.writeLength);
-    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 7 + 1);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<uint8_t>(i * 7 + 1);
     const auto base = static_cast<uint16_t>(layout.writeStride);  // profile 1
     ASSERT_EQ(OpenTransfer(link_), kResultOk);
     ASSERT_EQ(WriteSettings(link_, block.data(), block.size(), base), kResultOk);
@@ -122,7 +127,8 @@ TEST_P(SimCommands, SettingsWrittenAreKeptAndReadBack) {
     EXPECT_EQ(active, 0);
     // Past the end of the settings area the device refuses.
     Bytes beyond(8);
-    EXPECT_EQ(ReadSettings(link_, beyond.data(), beyond.size(), static_cast<uint16_t>(layout.areaSize - 4)),
+    EXPECT_EQ(ReadSettings(link_, beyond.data(), beyond.size(),
+                           static_cast<uint16_t>(layout.areaSize - 4)),
               kResultDeviceRefused);
 }
 
@@ -156,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(AllConnections, SimCommands,
                                          Setup{SimKind::Headset, kConnectionCable}),
                          [](const auto& p) {
                              return std::string(SimKindName(p.param.kind)) +
-                                    (p.param.connection == kConnectionReceiver ? "Receiver" : "Cable");
+                                    (p.param.connection == kConnectionReceiver ? "Receiver"
+                                                                               : "Cable");
                          });
 
 class SimMouse : public SimCommands {};
@@ -171,7 +178,8 @@ TEST_P(SimMouse, TakeOverKeyTableMacrosAndFiringData) {
 
     ASSERT_TRUE(link_.SetTableLength(33));
     Bytes table(33);
-    for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<uint8_t>(0x40 + i);
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = static_cast<uint8_t>(0x40 + i);
     const Bytes macros = EventBlock({{{10, 0x84, 4}, {20, 0x04, 4}}, {{0, 0x81, 1}}});
     const Bytes shots = EventBlock({{{30, 1, 2}}, {}, {{5, 3, 4}, {6, 7, 8}}, {}});
     ASSERT_EQ(OpenTransfer(link_), kResultOk);
@@ -200,7 +208,10 @@ TEST_P(SimMouse, MalformedMacroBlocksAreRejectedWithAReason) {
     Bytes misplaced = EventBlock({{{1, 0x84, 4}}, {{2, 0x04, 4}}});
     misplaced[18] = static_cast<uint8_t>(misplaced[18] + 4);
     Bytes fireBlockWithThree = EventBlock({{}, {}, {}});
-    struct Case { Bytes block; bool shoot; } cases[] = {
+    struct Case {
+        Bytes block;
+        bool shoot;
+    } cases[] = {
         {badMagic, false}, {wrongTotal, false}, {misplaced, false}, {fireBlockWithThree, true}};
     for (const Case& c : cases) {
         ASSERT_EQ(OpenTransfer(link_), kResultOk);
@@ -221,7 +232,8 @@ INSTANTIATE_TEST_SUITE_P(Connections, SimMouse,
                          testing::Values(Setup{SimKind::Mouse, kConnectionCable},
                                          Setup{SimKind::Mouse, kConnectionReceiver}),
                          [](const auto& p) {
-                             return p.param.connection == kConnectionReceiver ? "Receiver" : "Cable";
+                             return p.param.connection == kConnectionReceiver ? "Receiver"
+                                                                              : "Cable";
                          });
 
 class SimKeyboard : public SimCommands {};
@@ -238,7 +250,8 @@ TEST_P(SimKeyboard, LedMapLightTablesStreamAndLightControl) {
     EXPECT_EQ(ledMap[slots], 0xEE);
 
     Bytes colours(slots * 3);
-    for (size_t i = 0; i < colours.size(); ++i) colours[i] = static_cast<uint8_t>(i);
+    for (size_t i = 0; i < colours.size(); ++i)
+        colours[i] = static_cast<uint8_t>(i);
     ASSERT_EQ(WriteLightTable(link_, colours.data(), colours.size(), 2, 512), kResultOk);
     const SimMemory memory = Fw().Memory();
     EXPECT_TRUE(std::equal(colours.begin(), colours.end(), memory.lightTables.begin() + 1024));
@@ -259,7 +272,8 @@ INSTANTIATE_TEST_SUITE_P(Connections, SimKeyboard,
                          testing::Values(Setup{SimKind::Keyboard, kConnectionCable},
                                          Setup{SimKind::Keyboard, kConnectionReceiver}),
                          [](const auto& p) {
-                             return p.param.connection == kConnectionReceiver ? "Receiver" : "Cable";
+                             return p.param.connection == kConnectionReceiver ? "Receiver"
+                                                                              : "Cable";
                          });
 
 TEST(SimPadAndHeadset, PhoneTypeLightReportsAndCommandsTheyDoNotKnow) {

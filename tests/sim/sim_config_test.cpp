@@ -30,7 +30,8 @@ struct Listed {
 
 std::vector<Listed> Summary(const std::vector<SimDeviceSpec>& specs) {
     std::vector<Listed> out;
-    for (const SimDeviceSpec& s : specs) out.push_back({s.kind, s.connection});
+    for (const SimDeviceSpec& s : specs)
+        out.push_back({s.kind, s.connection});
     return out;
 }
 
@@ -68,7 +69,8 @@ TEST(SimulateList, AcceptedLists) {
         std::string error;
         ASSERT_TRUE(ParseSimulateList(c.list, specs, error)) << error;
         EXPECT_EQ(Summary(specs), c.expected);
-        for (const SimDeviceSpec& s : specs) EXPECT_TRUE(SameOptions(s.options, SimOptions{}));
+        for (const SimDeviceSpec& s : specs)
+            EXPECT_TRUE(SameOptions(s.options, SimOptions{}));
     }
 }
 
@@ -256,7 +258,8 @@ TEST(SimOptionsOnTheCommandLine, TakenAndRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);
         std::vector<char*> argv;
-        for (const std::string& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : c.args)
+            argv.push_back(const_cast<char*>(a.c_str()));
         int i = 0;
         SimSelection selection;
         std::string error;

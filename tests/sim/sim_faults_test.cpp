@@ -16,7 +16,7 @@ using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<uint8_t>;
 
 class SimFaultsTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(mouse_.PlugCable());
         link_.SetTimeouts(FastTimeouts());
@@ -33,10 +33,12 @@ TEST_F(SimFaultsTest, RefusalInTheSecondChunkKeepsTheFirstAndStops) {
     faults.refusals.push_back({kCmdWriteSettings, 1, 0xFE});
     mouse_.SetCableFaults(faults);
     Bytes block(130);  // three chunks of 56, 56, 18
-    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(0x80 | i);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<uint8_t>(0x80 | i);
     const int before = Frames();
     EXPECT_EQ(WriteSettings(link_, block.data(), block.size(), 128), kResultDeviceBusy);
-    EXPECT_EQ(Frames() - before, 1);  // the refused frame never reached the firmware; no third frame
+    EXPECT_EQ(Frames() - before,
+              1);  // the refused frame never reached the firmware; no third frame
     const SimMemory memory = mouse_.Firmware().Memory();
     EXPECT_TRUE(std::equal(block.begin(), block.begin() + 56, memory.settings.begin() + 128));
     EXPECT_NE(memory.settings[128 + 56], block[56]);
@@ -62,7 +64,7 @@ TEST_F(SimFaultsTest, MissingRepliesAndWrongEchoes) {
     uint8_t active = 0;
     const auto start = Clock::now();
     EXPECT_EQ(ReadSettings(link_, &active, 1, 0), kResultNoReply);
-    EXPECT_GE(Clock::now() - start, 400ms);  // two reads of 200 ms
+    EXPECT_GE(Clock::now() - start, 400ms);          // two reads of 200 ms
     EXPECT_EQ(mouse_.Firmware().Stats().frames, 2);  // the frame was sent twice
 
     faults = {};
@@ -134,7 +136,8 @@ TEST(SimEvents, ProfileButtonChangesMemoryAndReportsThroughTheCompanion) {
     ASSERT_TRUE(receiver.Plug());
     HidInterface cableCompanion, receiverCompanion;
     ASSERT_TRUE(cableCompanion.Open(keyboard.Cable().CompanionPath(), true, true, true, false));
-    ASSERT_TRUE(receiverCompanion.Open(receiver.Connection().CompanionPath(), true, true, true, false));
+    ASSERT_TRUE(
+        receiverCompanion.Open(receiver.Connection().CompanionPath(), true, true, true, false));
 
     EXPECT_EQ(keyboard.PressProfileButton(&receiver), 0x1001);
     EXPECT_EQ(keyboard.Firmware().Memory().settings[0], 1);
@@ -143,7 +146,8 @@ TEST(SimEvents, ProfileButtonChangesMemoryAndReportsThroughTheCompanion) {
     ASSERT_EQ(cableCompanion.Read(report, sizeof report, &n, 200), 1);
     EXPECT_EQ(Bytes(report, report + 3), (Bytes{3, 0x01, 0x10}));
     ASSERT_TRUE(cableCompanion.UnpackInputReport(report, n));
-    EXPECT_EQ(cableCompanion.InputDataEntries()[0].usages[0], 0x1001);  // the first usage is the code
+    EXPECT_EQ(cableCompanion.InputDataEntries()[0].usages[0],
+              0x1001);  // the first usage is the code
     EXPECT_EQ(receiverCompanion.Read(report, sizeof report, &n, 20), 0);
 
     keyboard.UnplugCable();

@@ -25,13 +25,15 @@ TEST(SimIdentity, EveryTableRowIsPresentWithItsUsagesAndReportLengths) {
     SimulatedDevice mouse(SimKind::Mouse, {}), keyboard(SimKind::Keyboard, {}),
         pad(SimKind::MousePad, {}), headset(SimKind::Headset, {});
     SimulatedReceiver mouseReceiver(mouse);
-    for (SimulatedDevice* d : {&mouse, &keyboard, &pad, &headset}) ASSERT_TRUE(d->PlugCable());
+    for (SimulatedDevice* d : {&mouse, &keyboard, &pad, &headset})
+        ASSERT_TRUE(d->PlugCable());
     ASSERT_TRUE(mouseReceiver.Plug());
 
     for (const Row& row : kInterfaceTable) {
         SCOPED_TRACE(testing::Message() << std::hex << row.product << " mi " << row.interfaceNumber
                                         << " col " << row.collection);
-        const std::string path = FindInterfacePath(row.vendor, row.product, row.interfaceNumber, row.collection);
+        const std::string path =
+            FindInterfacePath(row.vendor, row.product, row.interfaceNumber, row.collection);
         ASSERT_FALSE(path.empty());
         HidInterface probe;
         ASSERT_TRUE(probe.Open(path, true, false, true, false));
@@ -57,7 +59,8 @@ TEST(SimIdentity, EveryTableRowIsPresentWithItsUsagesAndReportLengths) {
 
 TEST(SimIdentity, PlugAndUnplugAreSeenByEnumerationAndListeners) {
     std::vector<VirtualHidEvent::Kind> events;
-    const int token = VirtualHidBus::Instance().Subscribe([&](const VirtualHidEvent& e) { events.push_back(e.kind); });
+    const int token = VirtualHidBus::Instance().Subscribe(
+        [&](const VirtualHidEvent& e) { events.push_back(e.kind); });
     SimulatedDevice pad(SimKind::MousePad, {});
     EXPECT_TRUE(FindInterfacePath(0x320F, 0x1004, 1, 4).empty());
     ASSERT_TRUE(pad.PlugCable());

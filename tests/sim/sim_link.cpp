@@ -10,11 +10,13 @@
 std::string FindInterfacePath(uint16_t vendor, uint16_t product, uint16_t interfaceNumber,
                               uint16_t collection) {
     HidInterface list;
-    if (!list.Enumerate()) return {};
+    if (!list.Enumerate())
+        return {};
     while (const char* p = list.NextPath()) {
         const std::string path = p;
         if (HidPathNumber(path, "vid_") == vendor && HidPathNumber(path, "pid_") == product &&
-            HidPathNumber(path, "&mi_") == interfaceNumber && HidPathNumber(path, "&col") == collection)
+            HidPathNumber(path, "&mi_") == interfaceNumber &&
+            HidPathNumber(path, "&col") == collection)
             return path;
     }
     return {};
@@ -23,10 +25,13 @@ std::string FindInterfacePath(uint16_t vendor, uint16_t product, uint16_t interf
 bool OpenLinkOn(DeviceLink& link, SimKind kind, SimConnection& connection, int connectionKind) {
     const std::string path = connection.CommandPath();
     std::lock_guard io(link.IoLock());
-    HidInterface& hid = connectionKind == kConnectionReceiver ? link.ReceiverInterface() : link.WiredInterface();
-    if (!hid.Open(path, true, true, true, false)) return false;
+    HidInterface& hid =
+        connectionKind == kConnectionReceiver ? link.ReceiverInterface() : link.WiredInterface();
+    if (!hid.Open(path, true, true, true, false))
+        return false;
     link.SetOpened(true);
-    if (kind == SimKind::Mouse || kind == SimKind::Keyboard) link.SetConnection(connectionKind);
+    if (kind == SimKind::Mouse || kind == SimKind::Keyboard)
+        link.SetConnection(connectionKind);
     return true;
 }
 

@@ -14,16 +14,21 @@
 BridgeProcess::BridgeProcess(std::string program, std::vector<std::string> args)
     : program_(std::move(program)), args_(std::move(args)) {}
 
-BridgeProcess::~BridgeProcess() { Stop(); }
+BridgeProcess::~BridgeProcess() {
+    Stop();
+}
 
 bool BridgeProcess::Start() {
-    if (pid_ > 0) return false;
+    if (pid_ > 0)
+        return false;
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program_.c_str()));
-    for (const std::string& a : args_) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args_)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     const pid_t pid = fork();
-    if (pid < 0) return false;
+    if (pid < 0)
+        return false;
     if (pid == 0) {
         execv(program_.c_str(), argv.data());
         _exit(127);
@@ -33,10 +38,12 @@ bool BridgeProcess::Start() {
 }
 
 bool BridgeProcess::Stop() {
-    if (pid_ <= 0) return false;
+    if (pid_ <= 0)
+        return false;
     const pid_t pid = pid_;
     pid_ = -1;
-    if (kill(pid, SIGTERM) != 0) return false;
+    if (kill(pid, SIGTERM) != 0)
+        return false;
     int status = 0;
     pid_t r = 0;
     do {
@@ -51,9 +58,12 @@ bool WaitForHidrawNodes(uint16_t vendorId, size_t count, int timeoutMs) {
         std::vector<HidNodeInfo> nodes;
         size_t found = 0;
         if (ListHidrawNodes(nodes))
-            for (const HidNodeInfo& n : nodes) found += n.vendorId == vendorId ? 1 : 0;
-        if (found == count) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
+            for (const HidNodeInfo& n : nodes)
+                found += n.vendorId == vendorId ? 1 : 0;
+        if (found == count)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }

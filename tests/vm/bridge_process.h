@@ -11,7 +11,7 @@
 #include <vector>
 
 class BridgeProcess {
-public:
+  public:
     BridgeProcess(std::string program, std::vector<std::string> args);
     ~BridgeProcess();
     BridgeProcess(const BridgeProcess&) = delete;
@@ -22,7 +22,7 @@ public:
     bool Stop();
     bool Running() const { return pid_ > 0; }
 
-private:
+  private:
     const std::string program_;
     const std::vector<std::string> args_;
     pid_t pid_ = -1;

@@ -43,12 +43,13 @@ BridgeProcess* g_mainBridge = nullptr;  // mouse and keyboard (cable and receive
 BridgeProcess* g_padBridge = nullptr;   // the mouse pad alone
 
 bool AllPresent() {
-    return WaitForHidrawNodes(kMakerVendor, 10, 10000) && WaitForHidrawNodes(kHeadsetVendor, 1, 10000);
+    return WaitForHidrawNodes(kMakerVendor, 10, 10000) &&
+           WaitForHidrawNodes(kHeadsetVendor, 1, 10000);
 }
 
 // Records the reports of discovery in order; waits for a number of them.
 class EventLog : public DiscoverySink {
-public:
+  public:
     void InterfaceArrived(int i) override { Add("+" + std::to_string(i)); }
     void InterfaceRemoved(int i) override { Add("-" + std::to_string(i)); }
     void FirstPassDone() override {}
@@ -61,7 +62,7 @@ public:
         return std::exchange(events_, {});
     }
 
-private:
+  private:
     void Add(std::string e) {
         std::lock_guard lock(mutex_);
         events_.push_back(std::move(e));
@@ -76,18 +77,26 @@ private:
 std::vector<std::string> ClaimedPaths() {
     EventLog log;
     Discovery discovery(log);
-    if (!discovery.RunPass()) return {};
+    if (!discovery.RunPass())
+        return {};
     std::vector<std::string> paths;
-    for (const DeviceIdentity& e : discovery.InterfaceList()) paths.push_back(e.path);
+    for (const DeviceIdentity& e : discovery.InterfaceList())
+        paths.push_back(e.path);
     return paths;
 }
 
 SimKind KindOfRow(const InterfaceRow& row) {
     switch (row.deviceType) {
-        case 1: case 9: return SimKind::Keyboard;
-        case 2: case 6: return SimKind::Mouse;
-        case 3: return SimKind::MousePad;
-        default: return SimKind::Headset;
+        case 1:
+        case 9:
+            return SimKind::Keyboard;
+        case 2:
+        case 6:
+            return SimKind::Mouse;
+        case 3:
+            return SimKind::MousePad;
+        default:
+            return SimKind::Headset;
     }
 }
 
@@ -95,7 +104,9 @@ TEST(KernelHid, EveryInterfaceIsFoundWithTheIdentityOfItsTableRow) {
     ASSERT_NE(access("/run/udev/control", F_OK), 0) << "this check is meant to run without udevd";
     const std::vector<std::string> paths = ClaimedPaths();
     ASSERT_EQ(paths.size(), kInterfaceCount);
-    struct Lengths { uint16_t in, out, feature; };
+    struct Lengths {
+        uint16_t in, out, feature;
+    };
     for (size_t i = 0; i < kInterfaceCount; ++i) {
         SCOPED_TRACE("entry " + std::to_string(i));
         const InterfaceRow& row = kInterfaceTable[i];
@@ -116,7 +127,8 @@ TEST(KernelHid, EveryInterfaceIsFoundWithTheIdentityOfItsTableRow) {
         EXPECT_EQ(hid.OutputReportByteLength(), want.out);
         EXPECT_EQ(hid.FeatureReportByteLength(), want.feature);
         // The kernel hands back the descriptor the device presented, byte for byte.
-        std::shared_ptr<HidNode> node = OpenHidrawNode(std::string(HidPathNode(paths[i])), true, false);
+        std::shared_ptr<HidNode> node =
+            OpenHidrawNode(std::string(HidPathNode(paths[i])), true, false);
         ASSERT_NE(node, nullptr);
         const SimKind kind = KindOfRow(row);
         EXPECT_EQ(node->ReportDescriptor(), row.role == 255 ? SimCompanionNodeDescriptor(kind)
@@ -154,7 +166,8 @@ TEST(KernelHid, TheCommandSetRunsOnTheNodesByCableAndThroughTheReceiver) {
                                                                     : link.WiredInterface();
             ASSERT_TRUE(hid.Open(paths[c.entry], true, true, true, false));
             link.SetOpened(true);
-            if (c.kind != SimKind::MousePad) link.SetConnection(c.connection);
+            if (c.kind != SimKind::MousePad)
+                link.SetConnection(c.connection);
         }
         const SimMemory factory = FactoryMemory(c.kind, SimOptions{});
         if (c.connection == kConnectionReceiver) {
@@ -162,19 +175,22 @@ TEST(KernelHid, TheCommandSetRunsOnTheNodesByCableAndThroughTheReceiver) {
         }
         uint8_t info[kInfoBlockSize] = {};
         ASSERT_EQ(ReadInfoBlock(link, info), kResultOk);
-        EXPECT_EQ(Bytes(info, info + kInfoBlockSize), Bytes(factory.info.begin(), factory.info.end()));
+        EXPECT_EQ(Bytes(info, info + kInfoBlockSize),
+                  Bytes(factory.info.begin(), factory.info.end()));
 
         // Written by this link and read back through it: the settings of the
         // first profile cross the kernel both ways (several chunks of either size).
         Bytes settings(100);
-        for (size_t i = 0; i < settings.size(); ++i) settings[i] = static_cast<uint8_t>(pattern + i);
+        for (size_t i = 0; i < settings.size(); ++i)
+            settings[i] = static_cast<uint8_t>(pattern + i);
         ++pattern;
         ASSERT_EQ(WriteSettings(link, settings.data(), settings.size(), 1), kResultOk);
         Bytes back(settings.size());
         ASSERT_EQ(ReadSettings(link, back.data(), back.size(), 1), kResultOk);
         EXPECT_EQ(back, settings);
 
-        if (!c.keyTable) continue;
+        if (!c.keyTable)
+            continue;
         ASSERT_TRUE(link.SetTableLength(120));
         Bytes keys(120);
         ASSERT_EQ(ReadKeyTable(link, keys.data()), kResultOk);
@@ -208,7 +224,8 @@ TEST(KernelHid, CloseEndsAReadThatWaitsWithoutTimeout) {
         started = true;
         result = hid.Read(buf, sizeof buf, &n, -1);
     });
-    while (!started) std::this_thread::sleep_for(1ms);
+    while (!started)
+        std::this_thread::sleep_for(1ms);
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(result, -1) << "the read returned with nothing sent";
     const auto closed = Clock::now();
@@ -231,7 +248,8 @@ TEST(KernelHid, UnplugAndReplugAreReportedInOrderFromKernelEvents) {
     std::vector<std::string> first = log.Take();
     std::sort(first.begin(), first.end());
     std::vector<std::string> all;
-    for (size_t i = 0; i < kInterfaceCount; ++i) all.push_back("+" + std::to_string(i));
+    for (size_t i = 0; i < kInterfaceCount; ++i)
+        all.push_back("+" + std::to_string(i));
     std::sort(all.begin(), all.end());
     EXPECT_EQ(first, all);
     const std::string padPath = discovery.InterfaceList()[kPadCompanion].path;
@@ -278,7 +296,8 @@ TEST(KernelHid, UnplugAndReplugAreReportedInOrderFromKernelEvents) {
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     const char* bridge = std::getenv("R730_UHID_BRIDGE");
-    if (!bridge) bridge = "/bin/r730-uhid-bridge";
+    if (!bridge)
+        bridge = "/bin/r730-uhid-bridge";
     BridgeProcess mainBridge(bridge, {"--simulate=mouse@both,keyboard@both,headset"});
     BridgeProcess padBridge(bridge, {"--simulate=mousepad"});
     g_mainBridge = &mainBridge;
@@ -289,6 +308,7 @@ int main(int argc, char** argv) {
     }
     const int code = RUN_ALL_TESTS();
     const bool stopped = mainBridge.Stop() && (!padBridge.Running() || padBridge.Stop());
-    if (!stopped) std::fprintf(stderr, "kernel_hid_test: a bridge did not end cleanly\n");
+    if (!stopped)
+        std::fprintf(stderr, "kernel_hid_test: a bridge did not end cleanly\n");
     return code != 0 || !stopped ? 1 : 0;
 }

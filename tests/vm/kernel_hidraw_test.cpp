@@ -21,27 +21,28 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint16_t kTestVendor = 0x1209, kTestProduct = 0x0001;
 
 // One vendor collection, report id 4, 63 bytes in and out.
-const Bytes kCommandCollection = {
-    0x06, 0x1C, 0xFF, 0x09, 0x92, 0xA1, 0x01, 0x85, 0x04, 0x09, 0x01, 0x15, 0x00, 0x26,
-    0xFF, 0x00, 0x75, 0x08, 0x95, 0x3F, 0x81, 0x02, 0x09, 0x01, 0x95, 0x3F, 0x91, 0x02,
-    0xC0};
+const Bytes kCommandCollection = {0x06, 0x1C, 0xFF, 0x09, 0x92, 0xA1, 0x01, 0x85, 0x04, 0x09,
+                                  0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x3F,
+                                  0x81, 0x02, 0x09, 0x01, 0x95, 0x3F, 0x91, 0x02, 0xC0};
 
 Bytes Report(uint8_t id, uint8_t tag, size_t length = 64) {
     Bytes r(length, 0);
     r[0] = id;
-    if (length > 1) r[1] = tag;
+    if (length > 1)
+        r[1] = tag;
     return r;
 }
 
 class KernelHidraw : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(device_.Create(kTestVendor, kTestProduct, kCommandCollection));
         ASSERT_TRUE(WaitForHidrawNodes(kTestVendor, 1, 5000));
         HidInterface list;
         ASSERT_TRUE(list.Enumerate());
         while (const char* p = list.NextPath())
-            if (HidPathNumber(p, "vid_") == kTestVendor) path_ = p;
+            if (HidPathNumber(p, "vid_") == kTestVendor)
+                path_ = p;
         ASSERT_FALSE(path_.empty());
     }
     void TearDown() override {
@@ -55,7 +56,8 @@ protected:
 TEST_F(KernelHidraw, AFullQueueKeepsTheOldestReports) {
     HidInterface hid;
     ASSERT_TRUE(hid.Open(path_, true, true, true, false));
-    for (int i = 0; i < 80; ++i) ASSERT_TRUE(device_.SendInput(Report(4, static_cast<uint8_t>(i))));
+    for (int i = 0; i < 80; ++i)
+        ASSERT_TRUE(device_.SendInput(Report(4, static_cast<uint8_t>(i))));
     uint8_t buf[64];
     size_t n = 0;
     size_t kept = 0;
@@ -82,12 +84,13 @@ TEST_F(KernelHidraw, InputOfAnUndeclaredReportIdNeverArrives) {
 TEST_F(KernelHidraw, ReportsShorterThanDeclaredAreDroppedLongerOnesArriveWhole) {
     HidInterface hid;
     ASSERT_TRUE(hid.Open(path_, true, true, true, false));
-    struct Case { size_t sent, room, got; } cases[] = {
-        {1, 64, 0},       // the id alone
-        {63, 64, 0},      // one byte short of the declared 63 after the id
-        {64, 64, 64},
-        {100, 128, 100},  // longer than declared: not cut
-        {64, 10, 10},     // more than the reader's room: the rest is lost
+    struct Case {
+        size_t sent, room, got;
+    } cases[] = {
+        {1, 64, 0},                     // the id alone
+        {63, 64, 0},                    // one byte short of the declared 63 after the id
+        {64, 64, 64}, {100, 128, 100},  // longer than declared: not cut
+        {64, 10, 10},                   // more than the reader's room: the rest is lost
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sent);
@@ -106,8 +109,15 @@ TEST_F(KernelHidraw, WritesReachTheDeviceAsWrittenOrFail) {
     HidInterface hid;
     ASSERT_TRUE(hid.Open(path_, true, true, true, false));
     size_t n = 0;
-    struct Case { size_t length; bool passes; } cases[] = {
-        {64, true}, {2, true}, {1, false}, {kVirtualMaxReport, true}, {kVirtualMaxReport + 1, false},
+    struct Case {
+        size_t length;
+        bool passes;
+    } cases[] = {
+        {64, true},
+        {2, true},
+        {1, false},
+        {kVirtualMaxReport, true},
+        {kVirtualMaxReport + 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);

@@ -7,7 +7,7 @@
 #include <vector>
 
 class RawUhidDevice {
-public:
+  public:
     RawUhidDevice() = default;
     ~RawUhidDevice();
     RawUhidDevice(const RawUhidDevice&) = delete;
@@ -20,6 +20,6 @@ public:
     bool NextOutput(std::vector<uint8_t>& report, int timeoutMs);
     bool Destroy();
 
-private:
+  private:
     int fd_ = -1;
 };
