@@ -385,7 +385,9 @@ TEST_F(MainWindowTest, ABurstOfSliderStepsWritesTheLastValueWithFewBlocks) {
     file.LoadProfile(path);
     ASSERT_GT(file.GetDPIStages().size(), 3u);
     EXPECT_EQ(LevelOfStageField(dpi.sensor, file.GetDPIStages()[3].x), last);
-    EXPECT_EQ(Page()->State().stages[3].level, last);
+    // The page shows the last value once the last edit's snapshot arrives.
+    EXPECT_TRUE(WaitFor([&] { return Page()->State().stages[3].level == last; }))
+        << "the page shows level " << Page()->State().stages[3].level;
 }
 
 }  // namespace
