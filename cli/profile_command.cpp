@@ -150,10 +150,7 @@ int SelectOnMouse(ProfileList& list, int index, std::FILE* out, std::FILE* err) 
         std::fprintf(err, "r730ctl: cannot open the mouse (permission?)\n");
         return 1;
     }
-    mouse->LoadLibraries();
-    mouse->SetProfileFileName(list.SelectedProfileId());
-    const int read = mouse->ReadMouse();
-    mouse->StopLightingThread();
+    const int read = ReadMouseWithSelectedProfile(*mouse);
     if (read != kResultOk) {
         std::fprintf(err, "r730ctl: mouse profile select: cannot read the mouse: %s (result %d)\n",
                      ResultText(read, "mouse").c_str(), read);
