@@ -117,10 +117,10 @@ bool CDeviceOptionUI::TimerActive(int timerId) const {
     return it != timers_.end() && (*it)->isActive();
 }
 
-void CDeviceOptionUI::ShowStatus(const QByteArray& record) {
+void CDeviceOptionUI::ShowStatus(const std::vector<uint8_t>& record) {
     auto* power = FindControl<QLabel>(content_, "device_power");
     if (!power || record.size() < 2)
         return;
-    power->setText(QString("%1%").arg(static_cast<uint8_t>(record[0])));
+    power->setText(QString("%1%").arg(record[0]));
     power->setVisible(true);
 }

@@ -9,6 +9,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
+#include <vector>
+
 class CZentrelUSBDevice;
 
 // The image prefix and name id of a device kind (kind 3's sub-kind 0 and 1).
@@ -36,7 +39,7 @@ class CDeviceOptionUI : public QWidget {
     bool Selected() const;
     void ArmTimer(int timerId, int ms);
     bool TimerActive(int timerId) const;
-    void ShowStatus(const QByteArray& record);
+    void ShowStatus(const std::vector<uint8_t>& record);
     void Retranslate();
 
   signals:

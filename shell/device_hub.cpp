@@ -28,8 +28,7 @@ class HubDeviceView final : public DeviceView, public DeviceEvents {
     bool WantsFrames() const override { return visible_; }
     void ShowStatus(const uint8_t* record, size_t length) override {
         MarkHandOff();
-        emit hub_.statusRecord(&device_, QByteArray(reinterpret_cast<const char*>(record),
-                                                    static_cast<qsizetype>(length)));
+        emit hub_.statusRecord(&device_, StatusRecord(record, record + length));
     }
     void ArmEntryTimer(int timerId, int ms) override {
         MarkHandOff();
@@ -66,6 +65,7 @@ DeviceHub::DeviceHub(QObject* parent)
       manager_(discovery_.InterfaceList(), MakeDeviceObject, *this) {
     qRegisterMetaType<CZentrelUSBDevice*>("CZentrelUSBDevice*");
     qRegisterMetaType<SnapshotPtr>("SnapshotPtr");
+    qRegisterMetaType<StatusRecord>("StatusRecord");
 }
 
 DeviceHub::~DeviceHub() {

@@ -8,7 +8,6 @@
 // device operation runs on its device's queue. The UI thread only posts.
 #pragma once
 
-#include <QByteArray>
 #include <QObject>
 
 #include <atomic>
@@ -27,6 +26,9 @@
 class HubDeviceView;
 
 using SnapshotPtr = std::shared_ptr<const DeviceSnapshot>;
+// A battery record as the device read it. A plain vector, not a QByteArray:
+// its bytes are never shared between the device's thread and the UI thread.
+using StatusRecord = std::vector<uint8_t>;
 
 class DeviceHub : public QObject, private DiscoverySink, private DeviceListView {
     Q_OBJECT
@@ -79,7 +81,7 @@ class DeviceHub : public QObject, private DiscoverySink, private DeviceListView 
     void deviceMessage(CZentrelUSBDevice* device, int message, long wParam, long lParam);
     void snapshotReady(CZentrelUSBDevice* device, SnapshotPtr snapshot);
     void frameReady(CZentrelUSBDevice* device);
-    void statusRecord(CZentrelUSBDevice* device, const QByteArray& record);
+    void statusRecord(CZentrelUSBDevice* device, const StatusRecord& record);
 
   private:
     friend class HubDeviceView;

@@ -5,7 +5,6 @@
 // kind, and never wait for their device: they post work to its queue.
 #pragma once
 
-#include <QByteArray>
 #include <QWidget>
 
 #include "shell/device_hub.h"
@@ -25,7 +24,7 @@ class DevicePage : public QWidget {
     // Shows the newest frame of the lighting preview.
     void ShowFrame() { DoShowFrame(); }
     // A battery record: charge in %, charging state, ...
-    void ShowStatus(const QByteArray& record) { DoShowStatus(record); }
+    void ShowStatus(const StatusRecord& record) { DoShowStatus(record); }
     // A notification of one of the page's controls; false when it is not the page's.
     bool HandleNotify(const Notification& n) { return DoHandleNotify(n); }
     // Feature tab n (1-9) is checked and its page shown.
@@ -38,7 +37,7 @@ class DevicePage : public QWidget {
   private:
     virtual void DoShowSnapshot(const SnapshotPtr& snapshot) = 0;
     virtual void DoShowFrame() {}
-    virtual void DoShowStatus(const QByteArray& record) { (void)record; }
+    virtual void DoShowStatus(const StatusRecord& record) { (void)record; }
     virtual bool DoHandleNotify(const Notification& n) {
         (void)n;
         return false;

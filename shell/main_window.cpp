@@ -261,7 +261,7 @@ void CMainWnd::OnFrameReady(CZentrelUSBDevice* device) {
         page->ShowFrame();
 }
 
-void CMainWnd::OnStatus(CZentrelUSBDevice* device, const QByteArray& record) {
+void CMainWnd::OnStatus(CZentrelUSBDevice* device, const StatusRecord& record) {
     TakeHandOff();
     if (CDeviceOptionUI* entry = EntryOf(device))
         entry->ShowStatus(record);

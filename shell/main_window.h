@@ -8,7 +8,9 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "shell/notify_pump.h"
 
@@ -67,7 +69,7 @@ class CMainWnd : public QWidget {
     void OnSnapshot(CZentrelUSBDevice* device,
                     const std::shared_ptr<const DeviceSnapshot>& snapshot);
     void OnFrameReady(CZentrelUSBDevice* device);
-    void OnStatus(CZentrelUSBDevice* device, const QByteArray& record);
+    void OnStatus(CZentrelUSBDevice* device, const std::vector<uint8_t>& record);
 
     void ShowDevice(CZentrelUSBDevice* device);
     void SelectNeighbour(int direction);

@@ -185,11 +185,11 @@ void MousePage::DoShowFrame() {
     }
 }
 
-void MousePage::DoShowStatus(const QByteArray& record) {
+void MousePage::DoShowStatus(const StatusRecord& record) {
     auto* battery = Control<QLabel>(Content(), "device_battery");
     if (!battery || record.size() < 2)
         return;
-    const int charge = static_cast<uint8_t>(record[0]);
+    const int charge = record[0];
     const bool charging = record[1] != 0;
     battery->setText(QString("%1%%2").arg(charge).arg(charging ? QString(" ⚡") : QString()));
     battery->setVisible(true);

@@ -38,7 +38,7 @@ class MousePage final : public DevicePage {
   private:
     void DoShowSnapshot(const SnapshotPtr& snapshot) override;
     void DoShowFrame() override;
-    void DoShowStatus(const QByteArray& record) override;
+    void DoShowStatus(const StatusRecord& record) override;
     bool DoHandleNotify(const Notification& n) override;
     void DoSelectFeatureTab(int tab) override;
 
