@@ -27,8 +27,9 @@ class HubDeviceView final : public DeviceView, public DeviceEvents {
     }
     bool WantsFrames() const override { return visible_; }
     void ShowStatus(const uint8_t* record, size_t length) override {
-        MarkHandOff();
-        emit hub_.statusRecord(&device_, StatusRecord(record, record + length));
+        StatusRecord copy(record, record + length);
+        MarkHandOff();  // after the copy is made
+        emit hub_.statusRecord(&device_, copy);
     }
     void ArmEntryTimer(int timerId, int ms) override {
         MarkHandOff();
@@ -214,8 +215,9 @@ void DeviceHub::SwitchedToCable(CZentrelUSBDevice& device) {
 }
 
 void DeviceHub::PublishSnapshot(CZentrelUSBDevice* device) {
-    MarkHandOff();
-    emit snapshotReady(device, KindOf(*device).snapshot(*device));
+    SnapshotPtr snapshot = KindOf(*device).snapshot(*device);
+    MarkHandOff();  // after the snapshot is made: the UI thread reads all of it
+    emit snapshotReady(device, std::move(snapshot));
 }
 
 void DeviceHub::RequestSnapshot(CZentrelUSBDevice* device) {

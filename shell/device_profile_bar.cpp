@@ -6,7 +6,6 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QSignalBlocker>
 
 #include "link/debug_trace.h"
@@ -56,8 +55,9 @@ void CDeviceProfileUI::Load() {
 // The operation runs on the device's queue over the list as the files hold it
 // then; the bar shows the outcome on the UI thread.
 void CDeviceProfileUI::Run(std::function<void(ProfileList&, Outcome&)> operation) {
-    QPointer<CDeviceProfileUI> self(this);
-    const bool posted = post_([self, operation = std::move(operation), kind = kind_,
+    // The bar outlives the device work: the queues stop before the window goes.
+    CDeviceProfileUI* bar = this;
+    const bool posted = post_([bar, operation = std::move(operation), kind = kind_,
                                folder = folder_, document = defaultDocument_] {
         ProfileList list;
         list.SetDeviceKind(kind);
@@ -67,13 +67,14 @@ void CDeviceProfileUI::Run(std::function<void(ProfileList&, Outcome&)> operation
         operation(list, outcome);
         outcome.names = list.Names();
         outcome.current = list.CurrentIndex();
-        RunOnUi(QCoreApplication::instance(), [self, outcome] {
-            if (self)
-                self->Finish(outcome);
-        });
+        RunOnUi(bar, [bar, outcome] { bar->Finish(outcome); });
     });
     if (!posted)
         DebugTrace("profile bar: the device's queue has stopped");
+}
+
+bool CDeviceProfileUI::event(QEvent* event) {
+    return HandleUiCall(event) || QWidget::event(event);
 }
 
 void CDeviceProfileUI::Finish(const Outcome& outcome) {

@@ -50,6 +50,9 @@ class CDeviceProfileUI : public QWidget {
     // The list is shown as a list operation left it.
     void listShown();
 
+  protected:
+    bool event(QEvent* event) override;
+
   private:
     // What a list operation leaves for the bar to show and do.
     struct Outcome {

@@ -93,6 +93,10 @@ MousePage::MousePage(DeviceHub& hub, CZentrelMouseDevice& mouse, QWidget* parent
         battery->hide();
 }
 
+bool MousePage::event(QEvent* event) {
+    return HandleUiCall(event) || DevicePage::event(event);
+}
+
 void MousePage::DoSelectFeatureTab(int tab) {
     if (tab < 1 || tab > kFeatureTabCount)
         return;
@@ -199,16 +203,14 @@ void MousePage::Edit(const std::string& field,
                      std::function<MouseCommit(CZentrelMouseDevice&)> edit) {
     CZentrelMouseDevice* mouse = &mouse_;
     DeviceHub* hub = &Hub();
-    QPointer<MousePage> page(this);
+    // The page outlives the device work: the queues stop before the window goes.
+    MousePage* page = this;
     Hub().Post(
         mouse,
         [mouse, hub, page, edit = std::move(edit)] {
             const MouseCommit c = edit(*mouse);
             hub->PublishSnapshot(mouse);  // before editDone, in order
-            RunOnUi(hub, [page, c] {
-                if (page)
-                    emit page->editDone(c.saved, c.sent);
-            });
+            RunOnUi(page, [page, c] { emit page->editDone(c.saved, c.sent); });
         },
         "edit " + field);
 }
@@ -245,7 +247,8 @@ void MousePage::CommitPointerValues() {
 void MousePage::ApplyProfile(int index) {
     CZentrelMouseDevice* mouse = &mouse_;
     DeviceHub* hub = &Hub();
-    QPointer<MousePage> page(this);
+    // The page outlives the device work: the queues stop before the window goes.
+    MousePage* page = this;
     bar_->SetReady(false);
     // Loading the profile shows it on the page (the device asks for it).
     Hub().Post(mouse, [mouse, hub, page, index] {
@@ -254,10 +257,8 @@ void MousePage::ApplyProfile(int index) {
         const ProfileApplyResult r = ApplyPickedProfile(list, index, *mouse);
         const KeyDataMessage message = MessageForKeyData(
             r.applied ? r.keyData : 0, KeyDataPath::kProfile, mouse->InfoBlock()[18]);
-        RunOnUi(hub, [page, message, keyData = r.keyData] {
-            if (page)
-                page->ProfileDone(keyData, message);
-        });
+        RunOnUi(page,
+                [page, message, keyData = r.keyData] { page->ProfileDone(keyData, message); });
     });
 }
 
@@ -266,7 +267,8 @@ void MousePage::ApplyProfile(int index) {
 void MousePage::ReloadProfile() {
     CZentrelMouseDevice* mouse = &mouse_;
     DeviceHub* hub = &Hub();
-    QPointer<MousePage> page(this);
+    // The page outlives the device work: the queues stop before the window goes.
+    MousePage* page = this;
     bar_->SetReady(false);
     // Loading the profile shows it on the page (the device asks for it).
     Hub().Post(mouse, [mouse, hub, page] {
@@ -278,10 +280,7 @@ void MousePage::ReloadProfile() {
         const KeyDataMessage message =
             MessageForKeyData(keyData, KeyDataPath::kProfile, mouse->InfoBlock()[18]);
         mouse->SendKeyAssignments();
-        RunOnUi(hub, [page, keyData, message] {
-            if (page)
-                page->ProfileDone(keyData, message);
-        });
+        RunOnUi(page, [page, keyData, message] { page->ProfileDone(keyData, message); });
     });
 }
 

@@ -35,6 +35,9 @@ class MousePage final : public DevicePage {
     // A profile was applied to the mouse (the key data result: 0 sent).
     void profileApplied(int keyData);
 
+  protected:
+    bool event(QEvent* event) override;
+
   private:
     void DoShowSnapshot(const SnapshotPtr& snapshot) override;
     void DoShowFrame() override;
