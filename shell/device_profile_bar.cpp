@@ -150,8 +150,15 @@ bool CDeviceProfileUI::HandleNotify(const Notification& n) {
         ToggleMenu();
     } else if (name == "device_add_btn") {
         HideMenu();
+        // The new profile is the one the list selects now: the bar shows it and
+        // the device loads it, so that the next change goes into it.
         Run([](ProfileList& list, Outcome& o) {
-            o.messageId = profile_list::MessageForAddResult(list.NewProfile());
+            const int result = list.NewProfile();
+            o.messageId = profile_list::MessageForAddResult(result);
+            if (result != profile_list::kAddDone)
+                return;
+            list.LoadProfileList();  // the list file selects the new entry
+            o.apply = true;
         });
     } else if (name == "device_copy_btn") {
         HideMenu();

@@ -212,6 +212,9 @@ TEST_F(MainWindowTest, LanguageSwitchTranslatesAndIsStored) {
 
 namespace {
 
+// A new profile becomes the one the list selects, the bar shows and the mouse
+// loads, so that the next edit goes into it; of quick picks only the last one
+// is applied.
 TEST_F(MainWindowTest, ProfileBarAddsAndAppliesOnlyTheLastQuickPick) {
     Plug("mouse");
     hub_->Start();
@@ -223,12 +226,6 @@ TEST_F(MainWindowTest, ProfileBarAddsAndAppliesOnlyTheLastQuickPick) {
     ASSERT_TRUE(WaitFor([&] { return combo->count() == 1; }));
     EXPECT_EQ(combo->itemText(0), "Profile1");
 
-    auto* add = bar->findChild<QAbstractButton*>("device_add_btn");
-    ASSERT_NE(add, nullptr);
-    add->click();
-    ASSERT_TRUE(WaitFor([&] { return combo->count() == 2; }));
-    EXPECT_EQ(combo->itemText(1), "profile2");
-
     std::vector<int> applied;
     QObject::connect(Page(), &MousePage::profileApplied,
                      [&](int keyData) { applied.push_back(keyData); });
@@ -237,18 +234,42 @@ TEST_F(MainWindowTest, ProfileBarAddsAndAppliesOnlyTheLastQuickPick) {
         return OnDevice([mouse] { return mouse->Profile().GetProfilePath(); });
     };
     const std::string first = profilePath();
-    combo->setCurrentIndex(1);
-    emit combo->activated(1);
+    auto* add = bar->findChild<QAbstractButton*>("device_add_btn");
+    ASSERT_NE(add, nullptr);
+    add->click();
+    ASSERT_TRUE(WaitFor([&] { return applied.size() == 1; }));
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(1), "profile2");
+    EXPECT_EQ(combo->currentIndex(), 1);
+    const std::string second = profilePath();
+    EXPECT_NE(second, first);
+
+    // The next edit goes into the new profile's file.
+    auto* rate = Page()->Content()->findChild<QAbstractButton*>("polling_rate_option_1");
+    ASSERT_NE(rate, nullptr);
+    int sent = -1;
+    QObject::connect(Page(), &MousePage::editDone, [&](int, int w) { sent = w; });
+    rate->click();
+    ASSERT_TRUE(WaitFor([&] { return sent != -1; }));
+    CMouseProfiledata secondFile, firstFile;
+    secondFile.LoadProfile(second);
+    firstFile.LoadProfile(first);
+    EXPECT_EQ(secondFile.GetMouseSystem().reportRate, 1);
+    EXPECT_NE(firstFile.GetMouseSystem().reportRate, 1);
+
+    applied.clear();
     combo->setCurrentIndex(0);
     emit combo->activated(0);
     combo->setCurrentIndex(1);
     emit combo->activated(1);
+    combo->setCurrentIndex(0);
+    emit combo->activated(0);
     ASSERT_TRUE(WaitFor([&] { return !applied.empty(); }));
     Pump(600);
     EXPECT_EQ(applied, std::vector<int>{0});
-    EXPECT_NE(profilePath(), first);
-    ASSERT_TRUE(WaitFor([&] { return bar->CurrentIndex() == 1; }));
-    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_EQ(profilePath(), first);
+    ASSERT_TRUE(WaitFor([&] { return bar->CurrentIndex() == 0; }));
+    EXPECT_EQ(combo->currentIndex(), 0);
 }
 
 }  // namespace
