@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -350,13 +351,14 @@ void CMainWnd::RestoreDefaults() {
     });
 }
 
-void CMainWnd::ToggleLightControl() {
-    lightControl_ = !lightControl_;
+void CMainWnd::SetLightControl(bool on) {
+    lightControl_ = on;
     if (auto* b = FindControl<QAbstractButton>(root_, "control_light_status")) {
+        const QSignalBlocker block(b);
+        b->setChecked(!on);  // checked: the program leaves the lights alone
         b->setProperty("langId", lightControl_ ? "control_light_on" : "control_light_off");
         b->setText(Tr(lightControl_ ? "control_light_on" : "control_light_off"));
     }
-    const bool on = lightControl_;
     for (CZentrelUSBDevice* d : order_)
         hub_.Post(
             d, [d, on] { d->SetLightControl(on); }, "light control");
@@ -441,7 +443,7 @@ bool CMainWnd::HandleClick(const Notification& n) {
     } else if (name == "default_btn") {
         RestoreDefaults();
     } else if (name == "control_light_status") {
-        ToggleLightControl();
+        SetLightControl(!lightControl_);
     } else if (name == "device_select_prev") {
         SelectNeighbour(-1);
     } else if (name == "device_select_next") {
@@ -453,6 +455,11 @@ bool CMainWnd::HandleClick(const Notification& n) {
 }
 
 bool CMainWnd::HandleSelect(const Notification& n) {
+    if (n.name == "control_light_status") {  // a toggle button: checked means off
+        auto* b = qobject_cast<QAbstractButton*>(n.sender.data());
+        SetLightControl(b ? !b->isChecked() : !lightControl_);
+        return true;
+    }
     if (n.name == "device_select") {
         if (CDeviceOptionUI* entry = EntryOfSender(n.sender))
             ShowDevice(entry->Device());

@@ -76,7 +76,8 @@ class CMainWnd : public QWidget {
     void UpdateNotices();
     void HideToTray();
     void ToggleFromTray();
-    void ToggleLightControl();
+    // Whether the program drives the devices' lights (command 28 and the previews).
+    void SetLightControl(bool on);
     void RestoreDefaults();
     void ShowLanguageMenu();
     void SetupTray();

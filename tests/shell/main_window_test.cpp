@@ -412,3 +412,29 @@ TEST_F(MainWindowTest, ABurstOfSliderStepsWritesTheLastValueWithFewBlocks) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Control lights" is a toggle: each press switches whether the program drives
+// the devices' lights, and its text follows.
+TEST_F(MainWindowTest, ControlLightsSwitchesTheDevicesAndItsText) {
+    Plug("mouse");
+    hub_->Start();
+    ASSERT_TRUE(WaitFor([&] { return MouseShown(); }, 8000));
+    auto* button = window_->Root()->findChild<QAbstractButton*>("control_light_status");
+    ASSERT_NE(button, nullptr);
+    CZentrelMouseDevice* mouse = Mouse();
+    ASSERT_TRUE(window_->LightControl());
+
+    button->click();
+    EXPECT_FALSE(window_->LightControl());
+    EXPECT_EQ(button->text(), AppLanguage().Text("control_light_off"));
+    EXPECT_TRUE(WaitFor([&] { return !OnDevice([mouse] { return mouse->LightControl(); }); }));
+
+    button->click();
+    EXPECT_TRUE(window_->LightControl());
+    EXPECT_EQ(button->text(), AppLanguage().Text("control_light_on"));
+    EXPECT_TRUE(WaitFor([&] { return OnDevice([mouse] { return mouse->LightControl(); }); }));
+}
+
+}  // namespace
