@@ -123,8 +123,14 @@ int main(int argc, char** argv) {
     LoadFonts();
 
     SingleInstance instance(DefaultInstanceKey());
-    if (!instance.Claim())
-        return 0;  // the running one comes to the front
+    if (!instance.Claim()) {
+        if (instance.Answered())
+            return 0;  // the running one comes to the front
+        std::fprintf(stderr,
+                     "r730cfg: another instance holds the lock but did not answer; "
+                     "it may be starting or hanging\n");
+        return 1;
+    }
 
     std::unique_ptr<SimWorld> world;
     if (sim.Active()) {

@@ -32,6 +32,10 @@ bool AskToRaise(const QString& key) {
 
 }  // namespace
 
+QString InstanceSocketPath(const QString& key) {
+    return LockFolder() + "/" + key + ".socket";
+}
+
 QString DefaultInstanceKey() {
     return QString::fromLatin1(kApplicationTitle) + "-" + QString::number(getuid());
 }
@@ -48,13 +52,17 @@ bool SingleInstance::Claim() {
     lock_ = std::make_unique<QLockFile>(LockFolder() + "/" + key_ + ".lock");
     lock_->setStaleLockTime(0);  // a lock whose process is gone is taken over
     if (!lock_->tryLock(0)) {
-        if (!AskToRaise(key_))
+        answered_ = AskToRaise(InstanceSocketPath(key_));
+        if (!answered_)
             DebugTrace("the running instance did not answer");
         lock_.reset();
         return false;
     }
-    QLocalServer::removeServer(key_);  // a socket left by a crashed instance
-    if (!server_.listen(key_)) {
+    // The socket lives beside the lock, in this user's runtime folder, where no
+    // other session can take or remove it; one left by a crashed instance goes.
+    const QString socket = InstanceSocketPath(key_);
+    QLocalServer::removeServer(socket);
+    if (!server_.listen(socket)) {
         DebugTrace("single-instance socket: " + server_.errorString().toStdString());
         return true;  // still the first; later starts just cannot raise it
     }

@@ -1,7 +1,9 @@
 // One running program per user: a second start raises the first and ends with 0.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 
 #include "shell/single_instance.h"
@@ -17,8 +19,24 @@ TEST(SingleInstance, SecondClaimRaisesTheFirst) {
     {
         SingleInstance second("r730-test-instance");
         EXPECT_FALSE(second.Claim());
+        EXPECT_TRUE(second.Answered());
     }
     EXPECT_TRUE(WaitFor([&] { return raised == 1; }));
+    // The socket is the user's own, beside the lock, not in a shared folder.
+    const QString socket = InstanceSocketPath("r730-test-instance");
+    EXPECT_TRUE(socket.startsWith(QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + "/"))
+        << socket.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(socket));
+}
+
+// A lock held by an instance that does not answer: the second start says so.
+TEST(SingleInstance, ALockWhoseHolderDoesNotAnswerIsReported) {
+    QLockFile held(QFileInfo(InstanceSocketPath("r730-test-silent")).path() +
+                   "/r730-test-silent.lock");
+    ASSERT_TRUE(held.tryLock(0));
+    SingleInstance second("r730-test-silent");
+    EXPECT_FALSE(second.Claim());
+    EXPECT_FALSE(second.Answered());
 }
 
 TEST(SingleInstance, SecondProgramExitsWithZeroAndTheFirstKeepsRunning) {
@@ -30,7 +48,7 @@ TEST(SingleInstance, SecondProgramExitsWithZeroAndTheFirstKeepsRunning) {
     ASSERT_TRUE(WaitFor(
         [] {
             QLocalSocket probe;
-            probe.connectToServer(DefaultInstanceKey());
+            probe.connectToServer(InstanceSocketPath(DefaultInstanceKey()));
             return probe.waitForConnected(100);
         },
         10000));
