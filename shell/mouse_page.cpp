@@ -350,7 +350,9 @@ bool MousePage::DoHandleNotify(const Notification& n) {
         if (!slider)
             return false;
         if (prefix == "DPI_slider_" && index >= 0 && index < kSnapshotStages) {
-            const int level = slider->value();
+            // While dragging, the slider tells its move before its value follows.
+            const int level =
+                n.type == "movevaluechanged" ? slider->sliderPosition() : slider->value();
             ShowDpiText(index, level);
             if (n.type == "valuechanged")
                 Edit("stage dpi " + std::to_string(stage), [stage, level](CZentrelMouseDevice& m) {

@@ -438,3 +438,36 @@ TEST_F(MainWindowTest, ControlLightsSwitchesTheDevicesAndItsText) {
 }
 
 }  // namespace
+
+namespace {
+
+// While a DPI slider is dragged, the field beside it shows the DPI of the
+// position under the pointer, and the release writes that level.
+TEST_F(MainWindowTest, DraggingADpiSliderShowsTheDpiUnderThePointer) {
+    Plug("mouse");
+    hub_->Start();
+    ASSERT_TRUE(WaitFor([&] { return MouseShown(); }, 8000));
+    auto* slider = Page()->Content()->findChild<QSlider*>("DPI_slider_4");
+    auto* edit = Page()->Content()->findChild<QLineEdit*>("DPI_edit_4");
+    ASSERT_NE(slider, nullptr);
+    ASSERT_NE(edit, nullptr);
+    const DpiParams dpi = Page()->State().dpi;
+    const int target =
+        slider->value() > slider->minimum() + 10 ? slider->value() - 10 : slider->value() + 10;
+    int sent = -1;
+    QObject::connect(Page(), &MousePage::editDone, [&](int, int w) { sent = w; });
+    slider->setSliderDown(true);
+    for (int step = 1; step <= 10; ++step) {
+        const int position = slider->value() + (target > slider->value() ? 1 : -1);
+        slider->setSliderPosition(position);
+        EXPECT_EQ(edit->text().toInt(), DpiFromLevel(dpi, position)) << "at position " << position;
+    }
+    EXPECT_EQ(sent, -1) << "nothing is written while dragging";
+    slider->setSliderDown(false);
+    ASSERT_TRUE(WaitFor([&] { return sent != -1; }));
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(world_->Device(SimKind::Mouse)->Firmware().Memory().settings[14 + 9 * 4 + 2],
+              target % 256);
+}
+
+}  // namespace
