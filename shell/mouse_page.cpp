@@ -71,6 +71,11 @@ MousePage::MousePage(DeviceHub& hub, CZentrelMouseDevice& mouse, QWidget* parent
             option->setVisible(rule == TabVisibility::Show);
     }
     DoSelectFeatureTab(kPerformanceTab);
+    // Sliders take the keyboard once clicked or tabbed to, and the wheel only then.
+    for (auto* slider : Content()->findChildren<QSlider*>()) {
+        slider->setFocusPolicy(Qt::StrongFocus);
+        slider->installEventFilter(this);
+    }
 
     // The profile bar, filled from the list the device thread read (or made) first.
     CZentrelMouseDevice* device = &mouse_;
@@ -91,6 +96,18 @@ MousePage::MousePage(DeviceHub& hub, CZentrelMouseDevice& mouse, QWidget* parent
     ShowSettingsPage(0);
     if (auto* battery = Control<QLabel>(Content(), "device_battery"))
         battery->hide();
+}
+
+// A wheel turned over a slider the user is not working with scrolls past it
+// instead of changing a setting.
+bool MousePage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel) {
+        if (auto* slider = qobject_cast<QSlider*>(watched); slider && !slider->hasFocus()) {
+            event->ignore();
+            return true;
+        }
+    }
+    return DevicePage::eventFilter(watched, event);
 }
 
 bool MousePage::event(QEvent* event) {
@@ -383,6 +400,8 @@ bool MousePage::DoHandleNotify(const Notification& n) {
             slider->setValue(level);
         }
         ShowDpiText(index, level);
+        if (level == state_.stages[stage].level)
+            return true;  // left without a change: nothing to save or write
         Edit("stage dpi " + std::to_string(stage),
              [stage, dpi](CZentrelMouseDevice& m) { return m.SetStageDpi(stage, dpi); });
         return true;

@@ -37,6 +37,7 @@ class MousePage final : public DevicePage {
 
   protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void DoShowSnapshot(const SnapshotPtr& snapshot) override;

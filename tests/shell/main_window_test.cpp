@@ -11,6 +11,7 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -468,6 +469,44 @@ TEST_F(MainWindowTest, DraggingADpiSliderShowsTheDpiUnderThePointer) {
     EXPECT_EQ(sent, 1);
     EXPECT_EQ(world_->Device(SimKind::Mouse)->Firmware().Memory().settings[14 + 9 * 4 + 2],
               target % 256);
+}
+
+}  // namespace
+
+namespace {
+
+// Leaving a DPI field without a change writes nothing; a wheel over a slider
+// that does not have the focus leaves it alone.
+TEST_F(MainWindowTest, OnlyRealChangesAreWritten) {
+    Plug("mouse");
+    hub_->Start();
+    ASSERT_TRUE(WaitFor([&] { return MouseShown(); }, 8000));
+    SimFirmware& firmware = world_->Device(SimKind::Mouse)->Firmware();
+    int done = 0;
+    QObject::connect(Page(), &MousePage::editDone, [&](int, int) { ++done; });
+    const int blocks = firmware.Stats().transfersOpened;
+
+    auto* edit = Page()->Content()->findChild<QLineEdit*>("DPI_edit_1");
+    ASSERT_NE(edit, nullptr);
+    emit edit->editingFinished();  // left as it was
+    Pump(300);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(firmware.Stats().transfersOpened, blocks);
+
+    auto* slider = Page()->Content()->findChild<QSlider*>("DPI_slider_1");
+    ASSERT_NE(slider, nullptr);
+    const int before = slider->value();
+    auto wheel = [&] {
+        const QPointF at(slider->width() / 2.0, slider->height() / 2.0);
+        QWheelEvent event(at, slider->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(slider, &event);
+    };
+    wheel();
+    Pump(300);
+    EXPECT_EQ(slider->value(), before);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(firmware.Stats().transfersOpened, blocks);
 }
 
 }  // namespace
