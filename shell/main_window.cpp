@@ -223,9 +223,11 @@ void CMainWnd::SelectNeighbour(int direction) {
 void CMainWnd::UpdateNotices() {
     const bool anyShown = std::any_of(entries_.begin(), entries_.end(),
                                       [](CDeviceOptionUI* e) { return e->Shown(); });
+    if (anyShown)
+        noDeviceDismissed_ = false;  // the notice comes back when the last device goes
     if (auto* none = FindControl<QWidget>(root_, "No_device_Link")) {
-        none->setVisible(!anyShown);
-        if (!anyShown)
+        none->setVisible(!anyShown && !noDeviceDismissed_);
+        if (!anyShown && !noDeviceDismissed_)
             none->raise();
     }
     if (pages_)
@@ -431,8 +433,12 @@ bool CMainWnd::HandleClick(const Notification& n) {
         showNormal();  // the window has one size
     } else if (name == "setbtn") {
         ShowLanguageMenu();
-    } else if (name == "nodevice_ok_btn" || name == "errordevice_ok_btn") {
-        HideToTray();
+    } else if (name == "nodevice_ok_btn") {
+        noDeviceDismissed_ = true;  // "OK" closes the notice, not the window
+        UpdateNotices();
+    } else if (name == "errordevice_ok_btn") {
+        deviceErrorShown_ = false;
+        UpdateNotices();
     } else if (name == "errordevice_connect_btn") {
         if (auto* mouse = dynamic_cast<CZentrelMouseDevice*>(current_)) {
             deviceErrorShown_ = false;

@@ -96,7 +96,8 @@ class CMainWnd : public QWidget {
     QMap<CZentrelUSBDevice*, DevicePage*> devicePages_;
     QList<CZentrelUSBDevice*> order_;  // entries in list order
     CZentrelUSBDevice* current_ = nullptr;
-    bool deviceErrorShown_ = false;  // message 3333 said the current device failed
+    bool deviceErrorShown_ = false;   // message 3333 said the current device failed
+    bool noDeviceDismissed_ = false;  // "OK" closed the no-device notice
     bool lightControl_ = true;
     bool exiting_ = false;
     bool firstPassSeen_ = false;

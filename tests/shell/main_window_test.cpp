@@ -510,3 +510,27 @@ TEST_F(MainWindowTest, OnlyRealChangesAreWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// "OK" on the no-device notice closes the notice and leaves the window open;
+// the notice comes back when the last device goes again.
+TEST_F(MainWindowTest, OkOnTheNoDeviceNoticeClosesOnlyTheNotice) {
+    hub_->Start();
+    ASSERT_TRUE(WaitFor([&] { return window_->isVisible(); }));
+    ASSERT_TRUE(Visible("No_device_Link"));
+    auto* ok = window_->Root()->findChild<QAbstractButton*>("nodevice_ok_btn");
+    ASSERT_NE(ok, nullptr);
+    ok->click();
+    Pump(50);
+    EXPECT_FALSE(Visible("No_device_Link"));
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_FALSE(window_->isMinimized());
+
+    Plug("mouse");
+    ASSERT_TRUE(WaitFor([&] { return MouseShown(); }, 8000));
+    world_->UnplugAll();
+    EXPECT_TRUE(WaitFor([&] { return Visible("No_device_Link"); }, 8000));
+}
+
+}  // namespace
