@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 
 #include "devices/device_kind.h"
 #include "devices/zentrel_usb_device.h"
@@ -51,9 +53,34 @@ CDeviceOptionUI::CDeviceOptionUI(CZentrelUSBDevice* device, QWidget* parent)
         power->hide();
     if (auto* sync = FindControl<QAbstractButton>(content_, "synchro_device_select"))
         connect(sync, &QAbstractButton::toggled, this, [this] { ShowImages(); });
+    // The whole row selects the device, by mouse and by keyboard.
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::PointingHandCursor);
     Retranslate();
     ShowImages();
     QWidget::setVisible(false);
+}
+
+void CDeviceOptionUI::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    emit selectRequested(device_);
+}
+
+void CDeviceOptionUI::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            event->accept();
+            emit selectRequested(device_);
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+    }
 }
 
 void CDeviceOptionUI::SetShown(bool shown) {
@@ -97,8 +124,11 @@ void CDeviceOptionUI::Retranslate() {
     const QString name = AppLanguage().Text(look_.nameId);
     if (auto* label = FindControl<QLabel>(content_, "device_select_name"))
         label->setText(name);
-    if (auto* b = FindControl<QAbstractButton>(content_, "device_select"))
+    if (auto* b = FindControl<QAbstractButton>(content_, "device_select")) {
         b->setToolTip(name);
+        b->setAccessibleName(name);
+    }
+    setAccessibleName(name);
 }
 
 void CDeviceOptionUI::ArmTimer(int timerId, int ms) {

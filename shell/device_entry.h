@@ -44,6 +44,13 @@ class CDeviceOptionUI : public QWidget {
 
   signals:
     void timerFired(CZentrelUSBDevice* device, int timerId);
+    // The entry was clicked anywhere (name, picture, row) or chosen with the
+    // keyboard (Enter, Return, Space while it has the focus).
+    void selectRequested(CZentrelUSBDevice* device);
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void ShowImages();

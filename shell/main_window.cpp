@@ -148,6 +148,10 @@ void CMainWnd::OnDeviceCreated(CZentrelUSBDevice* device) {
     order_.push_back(device);
     pump_.Attach(entry->Content());
     connect(entry, &CDeviceOptionUI::timerFired, &hub_, &DeviceHub::RunEntryTimer);
+    connect(entry, &CDeviceOptionUI::selectRequested, this, [this](CZentrelUSBDevice* d) {
+        if (CDeviceOptionUI* e = EntryOf(d); e && e->Shown())
+            ShowDevice(d);
+    });
 
     DevicePage* page = MakeDevicePage(hub_, *device, pages_);
     if (page->Content())

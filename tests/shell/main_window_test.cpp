@@ -6,8 +6,10 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTimer>
@@ -531,6 +533,40 @@ TEST_F(MainWindowTest, OkOnTheNoDeviceNoticeClosesOnlyTheNotice) {
     ASSERT_TRUE(WaitFor([&] { return MouseShown(); }, 8000));
     world_->UnplugAll();
     EXPECT_TRUE(WaitFor([&] { return Visible("No_device_Link"); }, 8000));
+}
+
+}  // namespace
+
+namespace {
+
+// A device is selected by a click anywhere on its entry (its name too) and by
+// the keyboard, not only by its picture.
+TEST_F(MainWindowTest, TheWholeEntrySelectsItsDevice) {
+    Plug("mouse,keyboard");
+    hub_->Start();
+    ASSERT_TRUE(WaitFor([&] { return ShownEntries() == 2; }, 8000));
+    CDeviceOptionUI* mouseEntry = nullptr;
+    CDeviceOptionUI* keyboardEntry = nullptr;
+    for (auto* e : window_->Root()->findChildren<CDeviceOptionUI*>())
+        (dynamic_cast<CZentrelMouseDevice*>(e->Device()) ? mouseEntry : keyboardEntry) = e;
+    ASSERT_NE(mouseEntry, nullptr);
+    ASSERT_NE(keyboardEntry, nullptr);
+
+    auto* name = keyboardEntry->findChild<QLabel*>("device_select_name");
+    ASSERT_NE(name, nullptr);
+    const QPointF at(name->width() / 2.0, name->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, at, name->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(name, &press);
+    EXPECT_EQ(window_->Current(), keyboardEntry->Device());
+    EXPECT_TRUE(keyboardEntry->Selected());
+
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(mouseEntry, &enter);
+    EXPECT_EQ(window_->Current(), mouseEntry->Device());
+    EXPECT_TRUE(mouseEntry->Selected());
+    EXPECT_FALSE(keyboardEntry->Selected());
+    EXPECT_EQ(mouseEntry->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
 }
 
 }  // namespace
