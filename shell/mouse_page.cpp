@@ -147,6 +147,25 @@ void MousePage::DoShowSnapshot(const SnapshotPtr& snapshot) {
     ShowState(static_cast<const MouseSnapshot&>(*snapshot));
 }
 
+// The rules the page keeps for the stages: the active stage stays on, at least
+// one stage stays on, and a stage that is off cannot become the active one. A
+// stage that is off looks disabled; so does a check that may not be changed.
+void MousePage::ShowStageRules() {
+    int on = 0;
+    for (int i = 0; i < kSnapshotStages; ++i)
+        on += state_.stages[static_cast<size_t>(i)].enabled ? 1 : 0;
+    for (int i = 0; i < kSnapshotStages; ++i) {
+        const bool enabled = state_.stages[static_cast<size_t>(i)].enabled;
+        const bool active = i == state_.activeStage;
+        if (auto* check = Control<QWidget>(Content(), QString("DPI_enable_check_%1").arg(i)))
+            check->setEnabled(!(enabled && (active || on <= 1)));
+        for (const char* prefix :
+             {"DPI_select_check_", "DPI_slider_", "DPI_edit_", "DPI_color_option_"})
+            if (auto* w = Control<QWidget>(Content(), QString(prefix) + QString::number(i)))
+                w->setEnabled(enabled);
+    }
+}
+
 void MousePage::ShowState(const MouseSnapshot& s) {
     state_ = s;
     for (int i = 0; i < kSnapshotStages; ++i) {
@@ -169,6 +188,7 @@ void MousePage::ShowState(const MouseSnapshot& s) {
                                       .arg(stage.colour.g)
                                       .arg(stage.colour.b));
     }
+    ShowStageRules();
     SelectOption("polling_rate_option_", 5, s.reportRateOption);
     SelectOption("Silent_Altitude_option_", 2, s.liftOffOption);
     SelectOption("Linear_Calibration_option_", 2, s.calibrationOption);
@@ -338,9 +358,24 @@ bool MousePage::DoHandleNotify(const Notification& n) {
         auto* b = qobject_cast<QAbstractButton*>(n.sender.data());
         const bool on = b && b->isChecked();
         if (prefix == "DPI_enable_check_" && index >= 0 && index < kSnapshotStages) {
+            int others = 0;
+            for (int i = 0; i < kSnapshotStages; ++i)
+                others += i != index && state_.stages[static_cast<size_t>(i)].enabled ? 1 : 0;
+            if (!on && (index == state_.activeStage || others == 0)) {
+                SetChecked(Content(), name, true);  // the active or last stage stays on
+                return true;
+            }
+            state_.stages[stage].enabled = on;
+            ShowStageRules();
             Edit("stage enabled " + std::to_string(stage),
                  [stage, on](CZentrelMouseDevice& m) { return m.SetStageEnabled(stage, on); });
         } else if (prefix == "DPI_select_check_" && index >= 0 && index < kSnapshotStages) {
+            if (!state_.stages[stage].enabled) {  // a stage that is off cannot be the active one
+                SelectOption("DPI_select_check_", kSnapshotStages, state_.activeStage);
+                return true;
+            }
+            state_.activeStage = index;
+            ShowStageRules();
             SelectOption("DPI_select_check_", kSnapshotStages, index);
             Edit("active stage",
                  [stage](CZentrelMouseDevice& m) { return m.SelectActiveStage(stage); });

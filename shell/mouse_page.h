@@ -47,6 +47,7 @@ class MousePage final : public DevicePage {
     void DoSelectFeatureTab(int tab) override;
 
     void ShowState(const MouseSnapshot& state);
+    void ShowStageRules();
     // Runs an edit on the mouse's queue; a later edit with the same field
     // replaces one that has not started yet.
     void Edit(const std::string& field, std::function<MouseCommit(CZentrelMouseDevice&)> edit);

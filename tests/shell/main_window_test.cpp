@@ -570,3 +570,67 @@ TEST_F(MainWindowTest, TheWholeEntrySelectsItsDevice) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page keeps the stage rules: the active stage and the last stage that is
+// on stay on, a stage that is off cannot become the active one and looks
+// disabled.
+TEST_F(MainWindowTest, StageRulesKeepAStageOnAndActive) {
+    Plug("mouse");
+    hub_->Start();
+    ASSERT_TRUE(WaitFor([&] { return MouseShown(); }, 8000));
+    auto control = [&](const QString& name) {
+        auto* b = Page()->Content()->findChild<QAbstractButton*>(name);
+        EXPECT_NE(b, nullptr) << name.toStdString();
+        return b;
+    };
+    const MouseSnapshot start = Page()->State();
+    const int active = start.activeStage;
+    int off = -1;
+    for (int i = 0; i < kSnapshotStages; ++i)
+        if (!start.stages[static_cast<size_t>(i)].enabled)
+            off = i;
+    ASSERT_GE(off, 0) << "the default profile has a stage that is off";
+    int edits = 0;
+    QObject::connect(Page(), &MousePage::editDone, [&](int, int) { ++edits; });
+
+    QAbstractButton* activeCheck = control(QString("DPI_enable_check_%1").arg(active));
+    EXPECT_FALSE(activeCheck->isEnabled());
+    activeCheck->setChecked(false);  // as a keyboard or script would
+    EXPECT_TRUE(activeCheck->isChecked());
+
+    QAbstractButton* offSelect = control(QString("DPI_select_check_%1").arg(off));
+    EXPECT_FALSE(offSelect->isEnabled());
+    EXPECT_FALSE(
+        Page()->Content()->findChild<QSlider*>(QString("DPI_slider_%1").arg(off))->isEnabled());
+    offSelect->setChecked(true);
+    EXPECT_FALSE(offSelect->isChecked());
+    EXPECT_TRUE(control(QString("DPI_select_check_%1").arg(active))->isChecked());
+    Pump(200);
+    EXPECT_EQ(edits, 0);
+
+    // Every other stage off: the active one is the last, and stays on.
+    int expected = 0;
+    for (int i = 0; i < kSnapshotStages; ++i) {
+        if (i == active || !start.stages[static_cast<size_t>(i)].enabled)
+            continue;
+        control(QString("DPI_enable_check_%1").arg(i))->click();
+        ++expected;
+    }
+    ASSERT_TRUE(WaitFor([&] { return edits == expected; }));
+    const SimMemory memory = world_->Device(SimKind::Mouse)->Firmware().Memory();
+    EXPECT_EQ(memory.settings[12], active);
+    for (int i = 0; i < kSnapshotStages; ++i)
+        EXPECT_EQ(memory.settings[14 + 9 * static_cast<size_t>(i)], i == active ? 1 : 0)
+            << "stage " << i;
+
+    // A stage switched on again can be made active.
+    control(QString("DPI_enable_check_%1").arg(off))->click();
+    EXPECT_TRUE(offSelect->isEnabled());
+    offSelect->click();
+    ASSERT_TRUE(WaitFor(
+        [&] { return world_->Device(SimKind::Mouse)->Firmware().Memory().settings[12] == off; }));
+}
+
+}  // namespace
