@@ -10,9 +10,12 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <cstring>
+
 #include "devices/device_kind.h"
 #include "devices/key_data.h"
 #include "devices/profile_apply.h"
+#include "link/result_codes.h"
 #include "profiles/feature_tabs.h"
 #include "shell/device_hub.h"
 #include "shell/device_profile_bar.h"
@@ -94,6 +97,13 @@ MousePage::MousePage(DeviceHub& hub, CZentrelMouseDevice& mouse, QWidget* parent
     connect(bar_, &CDeviceProfileUI::applyRequested, this, &MousePage::ApplyProfile);
     connect(bar_, &CDeviceProfileUI::resetDone, this, &MousePage::ReloadProfile);
     ShowSettingsPage(0);
+    hintReset_.setSingleShot(true);
+    connect(&hintReset_, &QTimer::timeout, this, [this] {
+        if (auto* hint = Control<QLabel>(Content(), "device_tishi_info")) {
+            hint->setText(AppLanguage().Text("device_tishi_info"));
+            hint->setProperty("editResult", QVariant());
+        }
+    });
     if (auto* battery = Control<QLabel>(Content(), "device_battery"))
         battery->hide();
 }
@@ -237,19 +247,64 @@ void MousePage::DoShowStatus(const StatusRecord& record) {
 }
 
 void MousePage::Edit(const std::string& field,
-                     std::function<MouseCommit(CZentrelMouseDevice&)> edit) {
+                     std::function<MouseCommit(CZentrelMouseDevice&)> edit, bool writesDevice) {
     CZentrelMouseDevice* mouse = &mouse_;
     DeviceHub* hub = &Hub();
     // The page outlives the device work: the queues stop before the window goes.
     MousePage* page = this;
     Hub().Post(
         mouse,
-        [mouse, hub, page, edit = std::move(edit)] {
+        [mouse, hub, page, edit = std::move(edit), writesDevice] {
             const MouseCommit c = edit(*mouse);
             hub->PublishSnapshot(mouse);  // before editDone, in order
-            RunOnUi(page, [page, c] { emit page->editDone(c.saved, c.sent); });
+            RunOnUi(page, [page, c, writesDevice] {
+                page->ShowEditResult(c, writesDevice);
+                emit page->editDone(c.saved, c.sent);
+            });
         },
         "edit " + field);
+}
+
+namespace {
+
+// Why the mouse did not take a change, as the hint line says it.
+const char* ReasonId(int sent) {
+    switch (sent) {
+        case kResultWriteFailed:
+            return "edit_reason_write_failed";
+        case kResultReceiverRefused:
+            return "edit_reason_receiver";
+        case kResultDeviceRefused:
+        case kResultDeviceBusy:
+            return "edit_reason_refused";
+        default:
+            return "edit_reason_no_reply";
+    }
+}
+
+}  // namespace
+
+// The hint line below the page says for a few seconds what the last change
+// gave: saved and written, saved only and why, or not saved.
+void MousePage::ShowEditResult(const MouseCommit& c, bool writesDevice) {
+    auto* hint = Control<QLabel>(Content(), "device_tishi_info");
+    if (!hint)
+        return;
+    QString text;
+    if (c.saved != 0) {
+        text = AppLanguage()
+                   .Text("edit_result_not_saved")
+                   .arg(QString::fromLocal8Bit(std::strerror(c.saved)));
+    } else if (!writesDevice) {
+        text = AppLanguage().Text("edit_result_kept");
+    } else if (c.sent == kResultOk) {
+        text = AppLanguage().Text("edit_result_sent");
+    } else {
+        text = AppLanguage().Text("edit_result_not_sent").arg(AppLanguage().Text(ReasonId(c.sent)));
+    }
+    hint->setText(text);
+    hint->setProperty("editResult", c.ok() || !writesDevice ? "ok" : "failed");
+    hintReset_.start(kEditResultShownMs);
 }
 
 void MousePage::CommitPointerValues() {
@@ -271,12 +326,15 @@ void MousePage::CommitPointerValues() {
     const bool page = checked("scrolls_page_check");
     if (auto* slider = Control<QSlider>(Content(), "scroll_speed_slider"))
         slider->setEnabled(!page);
-    Edit("pointer values", [=](CZentrelMouseDevice& m) {
-        MouseCommit c;
-        c.saved = m.SetPointerValues(doubleClick, speed, precision, page, lines);
-        c.sent = 1;  // kept in the profile only
-        return c;
-    });
+    Edit(
+        "pointer values",
+        [=](CZentrelMouseDevice& m) {
+            MouseCommit c;
+            c.saved = m.SetPointerValues(doubleClick, speed, precision, page, lines);
+            c.sent = 1;  // kept in the profile only
+            return c;
+        },
+        false);
 }
 
 // Applies entry `index` of the profile list on the device thread: select,

@@ -4,6 +4,7 @@
 // device thread as one edit (record -> profile -> save -> profile block).
 #pragma once
 
+#include <QTimer>
 #include <QVector>
 
 #include <functional>
@@ -49,8 +50,11 @@ class MousePage final : public DevicePage {
     void ShowState(const MouseSnapshot& state);
     void ShowStageRules();
     // Runs an edit on the mouse's queue; a later edit with the same field
-    // replaces one that has not started yet.
-    void Edit(const std::string& field, std::function<MouseCommit(CZentrelMouseDevice&)> edit);
+    // replaces one that has not started yet. writesDevice: false for values
+    // kept in the profile only.
+    void Edit(const std::string& field, std::function<MouseCommit(CZentrelMouseDevice&)> edit,
+              bool writesDevice = true);
+    void ShowEditResult(const MouseCommit& c, bool writesDevice);
     void ShowDpiText(int stage, int level);
     void SelectOption(const QString& prefix, int count, int selected);
     void ShowSettingsPage(int page);
@@ -63,4 +67,6 @@ class MousePage final : public DevicePage {
     CDeviceProfileUI* bar_ = nullptr;
     QVector<CLedDotUI*> leds_;
     MouseSnapshot state_;
+    QTimer hintReset_;  // puts the hint line back after an edit's result
+    static constexpr int kEditResultShownMs = 5000;
 };

@@ -634,3 +634,32 @@ TEST_F(MainWindowTest, StageRulesKeepAStageOnAndActive) {
 }
 
 }  // namespace
+
+namespace {
+
+// After an edit, the hint line says whether it reached the mouse, and why not.
+TEST_F(MainWindowTest, TheHintLineSaysWhatAnEditGave) {
+    Plug("mouse");
+    hub_->Start();
+    ASSERT_TRUE(WaitFor([&] { return MouseShown(); }, 8000));
+    auto* hint = Page()->Content()->findChild<QLabel*>("device_tishi_info");
+    ASSERT_NE(hint, nullptr);
+    int sent = -2;
+    QObject::connect(Page(), &MousePage::editDone, [&](int, int w) { sent = w; });
+    Page()->Content()->findChild<QAbstractButton*>("polling_rate_option_2")->click();
+    ASSERT_TRUE(WaitFor([&] { return sent != -2; }));
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(hint->text(), AppLanguage().Text("edit_result_sent"));
+
+    SimFaults faults;
+    faults.noReply = true;
+    world_->Device(SimKind::Mouse)->SetCableFaults(faults);
+    sent = -2;
+    Page()->Content()->findChild<QAbstractButton*>("polling_rate_option_1")->click();
+    ASSERT_TRUE(WaitFor([&] { return sent != -2; }, 15000));
+    EXPECT_NE(sent, 1);
+    EXPECT_TRUE(hint->text().contains(AppLanguage().Text("edit_reason_no_reply")))
+        << hint->text().toStdString();
+}
+
+}  // namespace

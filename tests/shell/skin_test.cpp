@@ -122,7 +122,7 @@ QSet<QString> UsedLanguageIds() {
     QDirIterator sources(QStringLiteral(R730_SOURCE_DIR) + "/shell", {"*.cpp", "*.h"}, QDir::Files);
     // Language ids in the code are string literals of these shapes.
     const QRegularExpression inCode(
-        R"re("(message_text_\d+|[a-z_]+_name_text|control_light_(?:on|off)|show_menu|exit|device_page_pending|UpdateTiShi\w*)")re");
+        R"re("(message_text_\d+|[a-z_]+_name_text|control_light_(?:on|off)|edit_(?:result|reason)_[a-z_]+|show_menu|exit|device_page_pending|UpdateTiShi\w*)")re");
     while (sources.hasNext()) {
         QFile f(sources.next());
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
@@ -141,6 +141,7 @@ TEST(Skin, EveryLanguageHasEveryIdInUse) {
     EXPECT_TRUE(used.contains("ms_device_name_text"));
     EXPECT_TRUE(used.contains("device_page_pending"));
     EXPECT_TRUE(used.contains("control_light_off"));
+    EXPECT_TRUE(used.contains("edit_reason_no_reply"));
     for (const LanguageEntry& entry : language.Table()) {
         QHash<QString, QString> texts;
         ASSERT_TRUE(Language::ReadLanguageFile(SkinFolder() + entry.file, texts))
