@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStackedWidget>
@@ -74,6 +75,11 @@ MousePage::MousePage(DeviceHub& hub, CZentrelMouseDevice& mouse, QWidget* parent
             option->setVisible(rule == TabVisibility::Show);
     }
     DoSelectFeatureTab(kPerformanceTab);
+    // DPI fields take digits only.
+    for (int i = 0; i < kSnapshotStages; ++i)
+        if (auto* edit = Control<QLineEdit>(Content(), QString("DPI_edit_%1").arg(i)))
+            edit->setValidator(
+                new QRegularExpressionValidator(QRegularExpression("\\d{0,5}"), edit));
     // Sliders take the keyboard once clicked or tabbed to, and the wheel only then.
     for (auto* slider : Content()->findChildren<QSlider*>()) {
         slider->setFocusPolicy(Qt::StrongFocus);
@@ -191,6 +197,8 @@ void MousePage::ShowState(const MouseSnapshot& s) {
         if (auto* edit = Control<QLineEdit>(Content(), QString("DPI_edit_%1").arg(i))) {
             QSignalBlocker block(edit);
             edit->setText(QString::number(stage.dpi));
+            const auto [lowest, highest] = DpiRange();
+            edit->setToolTip(AppLanguage().Text("dpi_range_tip").arg(lowest).arg(highest));
         }
         if (auto* colour = Control<QWidget>(Content(), QString("DPI_color_option_%1").arg(i)))
             colour->setStyleSheet(QString("background-color: rgb(%1,%2,%3);")
@@ -287,9 +295,6 @@ const char* ReasonId(int sent) {
 // The hint line below the page says for a few seconds what the last change
 // gave: saved and written, saved only and why, or not saved.
 void MousePage::ShowEditResult(const MouseCommit& c, bool writesDevice) {
-    auto* hint = Control<QLabel>(Content(), "device_tishi_info");
-    if (!hint)
-        return;
     QString text;
     if (c.saved != 0) {
         text = AppLanguage()
@@ -302,9 +307,25 @@ void MousePage::ShowEditResult(const MouseCommit& c, bool writesDevice) {
     } else {
         text = AppLanguage().Text("edit_result_not_sent").arg(AppLanguage().Text(ReasonId(c.sent)));
     }
+    if (!pendingNote_.isEmpty())
+        text = pendingNote_ + " " + text;
+    pendingNote_.clear();
+    ShowHint(text, c.ok() || !writesDevice);
+}
+
+void MousePage::ShowHint(const QString& text, bool ok) {
+    auto* hint = Control<QLabel>(Content(), "device_tishi_info");
+    if (!hint)
+        return;
     hint->setText(text);
-    hint->setProperty("editResult", c.ok() || !writesDevice ? "ok" : "failed");
+    hint->setProperty("editResult", ok ? "ok" : "failed");
     hintReset_.start(kEditResultShownMs);
+}
+
+std::pair<int, int> MousePage::DpiRange() const {
+    const int a = DpiFromLevel(state_.dpi, state_.levels.min);
+    const int b = DpiFromLevel(state_.dpi, state_.levels.max);
+    return {std::min(a, b), std::max(a, b)};
 }
 
 void MousePage::CommitPointerValues() {
@@ -485,16 +506,32 @@ bool MousePage::DoHandleNotify(const Notification& n) {
         if (!edit)
             return false;
         bool ok = false;
-        const int typed = edit->text().trimmed().isEmpty() ? 0 : edit->text().trimmed().toInt(&ok);
-        const int dpi = ok || edit->text().trimmed().isEmpty() ? typed : 0;
-        const int level = LevelFromDpi(state_.dpi, std::clamp(dpi, kDpiTextMin, kDpiTextMax));
+        const QString text = edit->text().trimmed();
+        const int typed = text.toInt(&ok);
+        if (text.isEmpty() || !ok) {  // nothing typed: the stage keeps its value
+            ShowDpiText(index, state_.stages[stage].level);
+            return true;
+        }
+        const int dpi = std::clamp(typed, kDpiTextMin, kDpiTextMax);
+        const int level = LevelFromDpi(state_.dpi, dpi);
         if (auto* slider = Control<QSlider>(Content(), QString("DPI_slider_%1").arg(index))) {
             QSignalBlocker block(slider);
             slider->setValue(level);
         }
         ShowDpiText(index, level);
+        // Say so when the sensor cannot take the value as typed.
+        const int taken = DpiFromLevel(state_.dpi, level);
+        const auto [lowest, highest] = DpiRange();
+        QString note;
+        if (typed < lowest || typed > highest)
+            note = AppLanguage().Text("dpi_clamped").arg(taken).arg(lowest).arg(highest);
+        else if (taken != typed)
+            note = AppLanguage().Text("dpi_rounded").arg(taken);
+        if (!note.isEmpty())
+            ShowHint(note, false);
         if (level == state_.stages[stage].level)
-            return true;  // left without a change: nothing to save or write
+            return true;      // no change: nothing to save or write
+        pendingNote_ = note;  // stays in front of the edit's result
         Edit("stage dpi " + std::to_string(stage),
              [stage, dpi](CZentrelMouseDevice& m) { return m.SetStageDpi(stage, dpi); });
         return true;

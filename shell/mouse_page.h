@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "devices/key_data.h"
 #include "devices/mouse_dpi.h"
@@ -55,6 +56,10 @@ class MousePage final : public DevicePage {
     void Edit(const std::string& field, std::function<MouseCommit(CZentrelMouseDevice&)> edit,
               bool writesDevice = true);
     void ShowEditResult(const MouseCommit& c, bool writesDevice);
+    // A note in the hint line below the page, for a few seconds.
+    void ShowHint(const QString& text, bool ok);
+    // The DPI values the sensor takes, lowest and highest.
+    std::pair<int, int> DpiRange() const;
     void ShowDpiText(int stage, int level);
     void SelectOption(const QString& prefix, int count, int selected);
     void ShowSettingsPage(int page);
@@ -67,6 +72,7 @@ class MousePage final : public DevicePage {
     CDeviceProfileUI* bar_ = nullptr;
     QVector<CLedDotUI*> leds_;
     MouseSnapshot state_;
-    QTimer hintReset_;  // puts the hint line back after an edit's result
+    QString pendingNote_;  // said in front of the next edit's result
+    QTimer hintReset_;     // puts the hint line back after an edit's result
     static constexpr int kEditResultShownMs = 5000;
 };

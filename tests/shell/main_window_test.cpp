@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QValidator>
 #include <QWheelEvent>
 
 #include <memory>
@@ -660,6 +661,63 @@ TEST_F(MainWindowTest, TheHintLineSaysWhatAnEditGave) {
     EXPECT_NE(sent, 1);
     EXPECT_TRUE(hint->text().contains(AppLanguage().Text("edit_reason_no_reply")))
         << hint->text().toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// A DPI field takes digits only; a value the sensor cannot take is set to the
+// nearest one it can, and the hint line says so; an emptied field keeps the
+// stage's value.
+TEST_F(MainWindowTest, TheDpiFieldSaysWhatTheSensorTakes) {
+    Plug("mouse");
+    hub_->Start();
+    ASSERT_TRUE(WaitFor([&] { return MouseShown(); }, 8000));
+    auto* edit = Page()->Content()->findChild<QLineEdit*>("DPI_edit_2");
+    auto* hint = Page()->Content()->findChild<QLabel*>("device_tishi_info");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(hint, nullptr);
+    QString letters = "abc";
+    int at = 0;
+    ASSERT_NE(edit->validator(), nullptr);
+    EXPECT_EQ(edit->validator()->validate(letters, at), QValidator::Invalid);
+    const DpiParams dpi = Page()->State().dpi;
+    const LevelRange levels = Page()->State().levels;
+    const int lowest = std::min(DpiFromLevel(dpi, levels.min), DpiFromLevel(dpi, levels.max));
+    EXPECT_FALSE(edit->toolTip().isEmpty());
+
+    int edits = 0;
+    QObject::connect(Page(), &MousePage::editDone, [&](int, int) { ++edits; });
+    const QString before = edit->text();
+    edit->setText("");
+    emit edit->editingFinished();
+    EXPECT_EQ(edit->text(), before);
+    Pump(200);
+    EXPECT_EQ(edits, 0);
+
+    edit->setText("50");
+    emit edit->editingFinished();
+    EXPECT_EQ(edit->text().toInt(), lowest);
+    EXPECT_EQ(hint->text(),
+              AppLanguage()
+                  .Text("dpi_clamped")
+                  .arg(lowest)
+                  .arg(lowest)
+                  .arg(std::max(DpiFromLevel(dpi, levels.min), DpiFromLevel(dpi, levels.max))));
+    ASSERT_TRUE(WaitFor([&] { return edits == 1; }));
+    // The note stays in front of the edit's result.
+    EXPECT_TRUE(hint->text().startsWith(AppLanguage().Text("dpi_clamped").arg(lowest).left(12)))
+        << hint->text().toStdString();
+    EXPECT_TRUE(hint->text().endsWith(AppLanguage().Text("edit_result_sent")))
+        << hint->text().toStdString();
+
+    edit->setText("1630");
+    emit edit->editingFinished();
+    const int taken = DpiFromLevel(dpi, LevelFromDpi(dpi, 1630));
+    ASSERT_NE(taken, 1630) << "the sensor's step";
+    EXPECT_EQ(edit->text().toInt(), taken);
+    EXPECT_EQ(hint->text(), AppLanguage().Text("dpi_rounded").arg(taken));
 }
 
 }  // namespace
