@@ -39,7 +39,9 @@ CMainWnd::CMainWnd(DeviceHub& hub, const MainWindowOptions& options, QWidget* pa
     setObjectName("MainWnd");
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
     setWindowIcon(QIcon(SkinFolder() + "app/r730cfg.svg"));
-    setFixedSize(kWindowWidth, kWindowHeight);
+    // The window's own size, unless the screen (at the desktop's scale) is
+    // smaller: then it fits the screen and may be resized down to that.
+    resize(kWindowWidth, kWindowHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     root_ = LoadLayout("main.ui", this);
@@ -86,8 +88,24 @@ CMainWnd::CMainWnd(DeviceHub& hub, const MainWindowOptions& options, QWidget* pa
     if (options_.allowTray)
         SetupTray();
     UpdateNotices();
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    FitToScreen();
+}
+
+// Keeps the whole window, its title bar first, on the screen it is shown on.
+void CMainWnd::FitToScreen() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    setMaximumSize(std::max(kWindowWidth, area.width()), std::max(kWindowHeight, area.height()));
+    setMinimumSize(std::min(kWindowWidth, area.width()), std::min(kWindowHeight, area.height()));
+    resize(std::min(kWindowWidth, area.width()), std::min(kWindowHeight, area.height()));
+    QRect frame(area.center() - QPoint(width() / 2, height() / 2), size());
+    frame.moveLeft(
+        std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - width() + 1)));
+    frame.moveTop(
+        std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - height() + 1)));
+    move(frame.topLeft());
 }
 
 CMainWnd::~CMainWnd() {

@@ -72,6 +72,7 @@ class CMainWnd : public QWidget {
     void OnStatus(CZentrelUSBDevice* device, const std::vector<uint8_t>& record);
 
     void ShowDevice(CZentrelUSBDevice* device);
+    void FitToScreen();
     void SelectNeighbour(int direction);
     void UpdateNotices();
     void HideToTray();
