@@ -1,5 +1,7 @@
 #include "profiles/profile_list.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -375,12 +377,30 @@ void ProfileList::DeleteProfile() {
     const std::string path = DocumentPath(ids_[static_cast<size_t>(s)]);
     Json::Value removed;
     list_["profilelist"].removeIndex(static_cast<Json::ArrayIndex>(s), &removed);
-    std::remove(path.c_str());
     names_.erase(names_.begin() + s);
     ids_.erase(ids_.begin() + s);
     list_["profileselect"] = next;
     WriteList();
     current_ = next;
+    // The list no longer names it; its document is kept aside (recoverable by
+    // hand) until RemoveDeletedProfiles, which the application runs at start.
+    if (std::rename(path.c_str(), (path + kDeletedSuffix).c_str()) != 0)
+        std::remove(path.c_str());
+}
+
+void profile_list::RemoveDeletedProfiles(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    const std::string suffix = std::string(".Json") + kDeletedSuffix;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+            IsPlainProfileId(name.substr(0, name.size() - suffix.size())))
+            unlinkat(dirfd(dir), name.c_str(), 0);
+    }
+    closedir(dir);
 }
 
 int ProfileList::RenameProfile(const std::string& name) {

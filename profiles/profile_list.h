@@ -61,6 +61,12 @@ bool HasForbiddenCharacter(std::string_view name);
 // True when id can name a file directly inside the device folder.
 bool IsPlainProfileId(std::string_view id);
 
+// What a deleted profile's document is renamed to: ID.Json + this.
+inline constexpr char kDeletedSuffix[] = ".deleted";
+// Removes the documents of deleted profiles from a device folder (the
+// application does this when it starts).
+void RemoveDeletedProfiles(const std::string& folder);
+
 // The message an add result leads to ("" for none).
 std::string MessageForAddResult(int result);
 
@@ -107,9 +113,10 @@ class ProfileList {
     // Replaces the current profile document with the default document; a
     // headset keeps its custom equaliser names and curves.
     void ResetProfile();
-    // Removes the current entry and its document unless it is the only one;
-    // the entry before it (or entry 0) becomes current and is stored as
-    // "profileselect". The caller selects and loads it as after a pick.
+    // Removes the current entry unless it is the only one; the entry before it
+    // (or entry 0) becomes current and is stored as "profileselect". The
+    // document is renamed to ID.Json.deleted (kDeletedSuffix), not removed.
+    // The caller selects and loads the new current entry as after a pick.
     void DeleteProfile();
     // kRenameDone, kRenameTaken (another entry has the name, in any letter
     // case) or kRenameBlank. The identifier is not changed.

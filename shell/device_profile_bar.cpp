@@ -167,6 +167,14 @@ bool CDeviceProfileUI::HandleNotify(const Notification& n) {
         });
     } else if (name == "device_sub_btn") {
         HideMenu();
+        if (names_.size() < 2 || current_ < 0 || current_ >= static_cast<int>(names_.size()))
+            return true;  // the only profile stays
+        const QString question =
+            AppLanguage()
+                .Text("profile_delete_confirm")
+                .arg(QString::fromStdString(names_[static_cast<size_t>(current_)]));
+        if (ShowMessageWindow(window(), {}, question, 96, false, kMessageOkCancel) != 1)
+            return true;
         // The entry that becomes current is selected and loaded as after a pick.
         Run([](ProfileList& list, Outcome& o) {
             list.DeleteProfile();

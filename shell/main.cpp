@@ -17,8 +17,10 @@
 #include <memory>
 #include <string>
 
+#include "devices/device_kind.h"
 #include "link/debug_trace.h"
 #include "profiles/data_folders.h"
+#include "profiles/profile_list.h"
 #include "shell/device_hub.h"
 #include "shell/language.h"
 #include "shell/main_window.h"
@@ -151,6 +153,10 @@ int main(int argc, char** argv) {
     Language& language = AppLanguage();
     language.LoadTable(QString::fromStdString(DefaultDataFolder()) + "Language.config");
     language.Apply(language.IndexOfId(StoredLanguageId()), SkinFolder());
+
+    // Profiles deleted in an earlier run were kept aside until now.
+    for (const DeviceKindRow& kind : DeviceKinds())
+        profile_list::RemoveDeletedProfiles(DeviceFolder(kind.FolderName()));
 
     DeviceHub hub;
     MainWindowOptions options;

@@ -183,7 +183,8 @@ TEST_F(ProfileListTest, DeleteSelectsPreviousEntryAndRemovesDocument) {
         Json::Value entries(Json::arrayValue);
         for (int i = 0; i < 4; ++i) {
             entries.append(Entry("P" + std::to_string(i), "id" + std::to_string(i)));
-            WriteBytes(dir.File("id" + std::to_string(i) + ".Json"), "{}");
+            WriteBytes(dir.File("id" + std::to_string(i) + ".Json"),
+                       "{\"n\":" + std::to_string(i) + "}");
         }
         WriteList(entries, c.selected);
         list.LoadProfileList();
@@ -194,10 +195,18 @@ TEST_F(ProfileListTest, DeleteSelectsPreviousEntryAndRemovesDocument) {
         EXPECT_EQ(list.CurrentIndex(), c.expectedSelect);
         ASSERT_EQ(file["profilelist"].size(), 3u);
         EXPECT_EQ(list.Names().size(), 3u);
-        EXPECT_FALSE(
-            std::filesystem::exists(dir.File("id" + std::to_string(c.selected) + ".Json")));
+        const std::string deleted = dir.File("id" + std::to_string(c.selected) + ".Json");
+        EXPECT_FALSE(std::filesystem::exists(deleted));
         for (const auto& e : file["profilelist"])
             EXPECT_NE(e["profileUUID"].asString(), "id" + std::to_string(c.selected));
+        // Kept aside, whole, until the application starts again.
+        EXPECT_EQ(ReadBytes(deleted + kDeletedSuffix),
+                  "{\"n\":" + std::to_string(c.selected) + "}");
+        WriteBytes(dir.File("notes.Json.deleted.txt"), "x");
+        RemoveDeletedProfiles(dir.Path());
+        EXPECT_FALSE(std::filesystem::exists(deleted + kDeletedSuffix));
+        EXPECT_TRUE(std::filesystem::exists(dir.File("notes.Json.deleted.txt")));
+        EXPECT_TRUE(std::filesystem::exists(dir.File(kListFileName)));
     }
 }
 

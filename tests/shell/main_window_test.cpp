@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -718,6 +720,59 @@ TEST_F(MainWindowTest, TheDpiFieldSaysWhatTheSensorTakes) {
     ASSERT_NE(taken, 1630) << "the sensor's step";
     EXPECT_EQ(edit->text().toInt(), taken);
     EXPECT_EQ(hint->text(), AppLanguage().Text("dpi_rounded").arg(taken));
+}
+
+}  // namespace
+
+namespace {
+
+// Answers the next message window with one of its buttons once it is shown.
+void AnswerNextMessage(const char* button) {
+    QTimer::singleShot(50, [button] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr) << "no question was asked";
+        auto* b = modal->findChild<QAbstractButton*>(button);
+        ASSERT_NE(b, nullptr);
+        b->click();
+    });
+}
+
+// Deleting a profile asks first; the deleted profile's file is kept aside
+// until the program starts again, and the profile before it is loaded.
+TEST_F(MainWindowTest, DeletingAProfileAsksAndKeepsItsFileAside) {
+    Plug("mouse");
+    hub_->Start();
+    ASSERT_TRUE(WaitFor([&] { return MouseShown(); }, 8000));
+    CDeviceProfileUI* bar = Page()->ProfileBar();
+    auto* combo = bar->Content()->findChild<QComboBox*>("device_profile_combo");
+    ASSERT_TRUE(WaitFor([&] { return combo->count() == 1; }));
+    std::vector<int> applied;
+    QObject::connect(Page(), &MousePage::profileApplied,
+                     [&](int keyData) { applied.push_back(keyData); });
+    CZentrelMouseDevice* mouse = Mouse();
+    auto profilePath = [&] {
+        return OnDevice([mouse] { return mouse->Profile().GetProfilePath(); });
+    };
+    const std::string first = profilePath();
+    bar->findChild<QAbstractButton*>("device_add_btn")->click();
+    ASSERT_TRUE(WaitFor([&] { return applied.size() == 1 && combo->count() == 2; }));
+    const std::string second = profilePath();
+    ASSERT_NE(second, first);
+
+    auto* remove = bar->findChild<QAbstractButton*>("device_sub_btn");
+    ASSERT_NE(remove, nullptr);
+    AnswerNextMessage("cancel_btn");
+    remove->click();
+    Pump(300);
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(second)));
+
+    AnswerNextMessage("confirm_btn");
+    remove->click();
+    ASSERT_TRUE(WaitFor([&] { return combo->count() == 1 && applied.size() == 2; }));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(second)));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(second + ".deleted")));
+    EXPECT_EQ(profilePath(), first);
 }
 
 }  // namespace
