@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 
 namespace {
@@ -55,6 +56,14 @@ void DebugTrace(std::string_view text) {
     std::FILE* out = TargetFile(s);
     if (!out)
         return;
+    // Each line starts with the local time, to the millisecond.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    char stamp[32];
+    const size_t length = std::strftime(stamp, sizeof stamp, "%H:%M:%S", &local);
+    std::fprintf(out, "%.*s.%03ld ", static_cast<int>(length), stamp, now.tv_nsec / 1000000);
     std::fwrite(text.data(), 1, text.size(), out);
     std::fputc('\n', out);
     std::fflush(out);

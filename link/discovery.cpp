@@ -1,5 +1,9 @@
 #include "link/discovery.h"
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 #include <algorithm>
 #include <chrono>
 
@@ -45,7 +49,12 @@ bool Discovery::ClaimNewInterfaces() {
         return false;
     ++enumerations_;
     probeFailed_ = false;
+    // What the pass saw, for the debug output: lets a user tell an interface
+    // that cannot be opened (permissions) from one that is not there.
+    int listed = 0, matched = 0, claimed = 0, refused = 0, firstError = 0;
+    std::string firstRefused;
     while (const char* p = enumerator_.NextPath()) {
+        ++listed;
         const std::string path = p;
         // An interface already claimed for one entry is not claimed for another.
         if (Claimed(path))
@@ -67,9 +76,15 @@ bool Discovery::ClaimNewInterfaces() {
             entryFree = entryFree || (sameFour(e) && Free(e));
         if (!rowMatches || !entryFree)
             continue;
+        ++matched;
 
         if (!probe_.Open(path, true, false, true, false)) {
+            const int error = errno;
             probeFailed_ = true;  // no permission yet, or gone again: a later pass tries again
+            if (refused++ == 0) {
+                firstRefused = path;
+                firstError = error;
+            }
             continue;
         }
         probe.vendorId = probe_.VendorId();
@@ -86,11 +101,21 @@ bool Discovery::ClaimNewInterfaces() {
                 continue;
             e.inUse = 1;
             e.path = path;
+            ++claimed;
             sink_.InterfaceArrived(static_cast<int>(i));
             break;
         }
     }
     enumerator_.FreePaths();
+    if (DebugTraceEnabled() && (matched > 0 || !firstPassReported_)) {
+        std::string line = "discovery pass: " + std::to_string(listed) + " interfaces, " +
+                           std::to_string(matched) + " supported and free, " +
+                           std::to_string(claimed) + " claimed, " + std::to_string(refused) +
+                           " could not be opened";
+        if (refused > 0)
+            line += " (" + firstRefused + ": " + std::strerror(firstError) + ")";
+        DebugTrace(line);
+    }
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "link/virtual_hid.h"
 
+#include <cerrno>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -292,12 +294,16 @@ void VirtualHidBus::List(std::vector<HidNodeInfo>& nodes) const {
 std::shared_ptr<HidNode> VirtualHidBus::Open(const std::string& node, bool readAccess,
                                              bool writeAccess) {
     std::shared_ptr<Interface> iface = Find(ParseVirtualNode(node));
-    if (!iface)
+    if (!iface) {
+        errno = ENOENT;
         return nullptr;
+    }
     auto handle = std::make_shared<VirtualHandle>(iface, readAccess, writeAccess);
     std::lock_guard lock(iface->mutex);
-    if (iface->removed || iface->openRefused)
+    if (iface->removed || iface->openRefused) {
+        errno = iface->removed ? ENODEV : EACCES;  // as a node without permission answers
         return nullptr;
+    }
     iface->handles.push_back(handle);
     return handle;
 }

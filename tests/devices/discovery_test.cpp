@@ -2,8 +2,11 @@
 // against the simulated devices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "devices/device_manager.h"
@@ -164,8 +167,18 @@ TEST(Discovery, AnInterfaceThatWillNotOpenIsTriedAgain) {
     ASSERT_TRUE(pad.PlugCable());
     const uint32_t id = pad.Cable().CommandId();
     VirtualHidBus::Instance().SetOpenRefused(id, true);
+    std::vector<std::string> traces;
+    SetDebugTraceSink([&](std::string_view t) { traces.emplace_back(t); });
     ASSERT_TRUE(discovery.RunPass());
+    SetDebugTraceSink({});
     EXPECT_EQ(sink.Take(), (Log{"+9", "first"}));  // the companion only
+    // The debug output tells a refusal from an absence.
+    const auto pass = std::find_if(traces.begin(), traces.end(), [](const std::string& t) {
+        return t.rfind("discovery pass:", 0) == 0;
+    });
+    ASSERT_NE(pass, traces.end());
+    EXPECT_NE(pass->find("1 claimed, 1 could not be opened"), std::string::npos) << *pass;
+    EXPECT_NE(pass->find(std::strerror(EACCES)), std::string::npos) << *pass;
     VirtualHidBus::Instance().SetOpenRefused(id, false);
     ASSERT_TRUE(discovery.RunPass());
     EXPECT_EQ(sink.Take(), Log{"+8"});
