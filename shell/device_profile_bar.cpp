@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include <cstring>
+
 #include "link/debug_trace.h"
 #include "profiles/profile_list.h"
 #include "shell/language.h"
@@ -82,7 +84,7 @@ void CDeviceProfileUI::Finish(const Outcome& outcome) {
     current_ = outcome.current;
     ShowList();
     emit listShown();
-    ShowMessage(outcome.messageId);
+    ShowMessage(outcome.messageId, outcome.messageArg);
     if (outcome.reset)
         emit resetDone();
     if (outcome.apply && current_ >= 0)
@@ -109,9 +111,21 @@ void CDeviceProfileUI::SetReady(bool ready) {
     content_->setEnabled(ready);
 }
 
-void CDeviceProfileUI::ShowMessage(const std::string& id) {
-    if (!id.empty())
+void CDeviceProfileUI::ShowMessage(const std::string& id, const QString& arg) {
+    if (id.empty())
+        return;
+    if (arg.isEmpty())
         ShowMessageWindow(window(), {}, QString::fromStdString(id), 96, true, kMessageOk);
+    else
+        ShowMessageWindow(window(), {}, AppLanguage().Text(QString::fromStdString(id)).arg(arg), 96,
+                          false, kMessageOk);
+}
+
+QString CDeviceProfileUI::ChooseFile(bool save, const QString& suggested) {
+    if (fileChooser_)
+        return fileChooser_(save, suggested);
+    return save ? QFileDialog::getSaveFileName(window(), {}, suggested, kProfileFilter)
+                : QFileDialog::getOpenFileName(window(), {}, {}, kProfileFilter);
 }
 
 void CDeviceProfileUI::ToggleMenu() {
@@ -182,22 +196,35 @@ bool CDeviceProfileUI::HandleNotify(const Notification& n) {
         });
     } else if (name == "device_import_btn") {
         HideMenu();
-        const QString path = QFileDialog::getOpenFileName(window(), {}, {}, kProfileFilter);
+        const QString path = ChooseFile(false, {});
         if (path.isEmpty())
             return true;
-        Run([file = path.toStdString()](ProfileList& list, Outcome& o) {
+        Run([file = path.toStdString(), path](ProfileList& list, Outcome& o) {
             const int result = list.ImportProfile(file);
-            if (result != profile_list::kImportNotAProfile)
+            if (result == profile_list::kImportNotAProfile) {
+                o.messageId = "profile_import_refused";
+                o.messageArg = path;
+            } else {
                 o.messageId = profile_list::MessageForAddResult(result);
+            }
         });
     } else if (name == "device_export_btn") {
         HideMenu();
-        const QString path = QFileDialog::getSaveFileName(window(), {}, {}, kProfileFilter);
+        const int current = current_;
+        const QString suggested =
+            current >= 0 && current < static_cast<int>(names_.size())
+                ? QString::fromStdString(names_[static_cast<size_t>(current)]) + ".json"
+                : QString("profile.json");
+        QString path = ChooseFile(true, suggested);
         if (path.isEmpty())
             return true;
-        Run([file = path.toStdString()](ProfileList& list, Outcome& o) {
-            if (list.ExportProfile(file) != 0)
-                o.messageId = "message_text_7";
+        if (!path.endsWith(".json", Qt::CaseInsensitive))
+            path += ".json";
+        Run([file = path.toStdString(), path](ProfileList& list, Outcome& o) {
+            if (const int error = list.ExportProfile(file); error != 0) {
+                o.messageId = "profile_export_failed";
+                o.messageArg = path + ": " + QString::fromLocal8Bit(std::strerror(error));
+            }
         });
     } else if (name == "device_reset_btn") {
         HideMenu();

@@ -35,6 +35,10 @@ class CDeviceProfileUI : public QWidget {
     int CurrentIndex() const { return current_; }
     // Reads the list (writing the first one when there is none) and shows it.
     void Load();
+    // Chooses the file of an import (save false) or an export (save true,
+    // with a suggested name); the file dialog unless a test gives its own.
+    using FileChooser = std::function<QString(bool save, const QString& suggested)>;
+    void SetFileChooser(FileChooser chooser) { fileChooser_ = std::move(chooser); }
     // A notification of one of the bar's controls; false when it is not the bar's.
     bool HandleNotify(const Notification& n);
     // The ready flag of the main window: the bar is disabled while a long
@@ -59,13 +63,15 @@ class CDeviceProfileUI : public QWidget {
         std::vector<std::string> names;
         int current = -1;
         std::string messageId;  // a message to show ("" none)
+        QString messageArg;     // its %1, when it has one
         bool apply = false;     // apply the entry that is current now
         bool reset = false;     // the current profile was reset
     };
     void Run(std::function<void(ProfileList&, Outcome&)> operation);
     void Finish(const Outcome& outcome);
     void ShowList();
-    void ShowMessage(const std::string& id);
+    void ShowMessage(const std::string& id, const QString& arg = {});
+    QString ChooseFile(bool save, const QString& suggested);
     void ToggleMenu();
     void HideMenu();
 
@@ -75,6 +81,7 @@ class CDeviceProfileUI : public QWidget {
     Poster post_;
     std::vector<std::string> names_;
     int current_ = -1;
+    FileChooser fileChooser_;
     QWidget* content_ = nullptr;
     QWidget* menu_ = nullptr;
     QTimer pickTimer_;  // the main window's timer 1055

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QValidator>
 #include <QWheelEvent>
@@ -730,11 +732,15 @@ TEST_F(MainWindowTest, TheDpiFieldSaysWhatTheSensorTakes) {
 
 namespace {
 
-// Answers the next message window with one of its buttons once it is shown.
-void AnswerNextMessage(const char* button) {
-    QTimer::singleShot(50, [button] {
+// Answers the next message window with one of its buttons once it is shown;
+// its texts go to *said when given.
+void AnswerNextMessage(const char* button, QString* said = nullptr) {
+    QTimer::singleShot(50, [button, said] {
         QWidget* modal = QApplication::activeModalWidget();
         ASSERT_NE(modal, nullptr) << "no question was asked";
+        if (said)
+            for (auto* label : modal->findChildren<QLabel*>())
+                *said += label->text() + "\n";
         auto* b = modal->findChild<QAbstractButton*>(button);
         ASSERT_NE(b, nullptr);
         b->click();
@@ -777,6 +783,49 @@ TEST_F(MainWindowTest, DeletingAProfileAsksAndKeepsItsFileAside) {
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(second)));
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(second + ".deleted")));
     EXPECT_EQ(profilePath(), first);
+}
+
+}  // namespace
+
+namespace {
+
+// Export suggests the profile's name and adds ".json"; an import of a file
+// that is no profile says so.
+TEST_F(MainWindowTest, ExportAndImportSayWhatTheyDo) {
+    Plug("mouse");
+    hub_->Start();
+    ASSERT_TRUE(WaitFor([&] { return MouseShown(); }, 8000));
+    CDeviceProfileUI* bar = Page()->ProfileBar();
+    auto* combo = bar->Content()->findChild<QComboBox*>("device_profile_combo");
+    ASSERT_TRUE(WaitFor([&] { return combo->count() == 1; }));
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString folder = scratch.path();
+    QString suggestion;
+    bar->SetFileChooser([&](bool save, const QString& suggested) {
+        if (save) {
+            suggestion = suggested;
+            return folder + "/exported";
+        }
+        return folder + "/notes.txt";
+    });
+    bar->findChild<QAbstractButton*>("device_export_btn")->click();
+    EXPECT_EQ(suggestion, "Profile1.json");
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(folder + "/exported.json"); }));
+
+    QFile notes(folder + "/notes.txt");
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not a profile");
+    notes.close();
+    QString said;
+    AnswerNextMessage("confirm_btn", &said);
+    bar->findChild<QAbstractButton*>("device_import_btn")->click();
+    ASSERT_TRUE(WaitFor([&] { return !said.isEmpty(); }));
+    EXPECT_TRUE(
+        said.contains(AppLanguage().Text("profile_import_refused").arg(folder + "/notes.txt")))
+        << said.toStdString();
+    Pump(100);
+    EXPECT_EQ(combo->count(), 1);
 }
 
 }  // namespace
