@@ -1,5 +1,8 @@
 #include "shell/language.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
@@ -57,7 +60,21 @@ bool Language::Apply(int index, const QString& skinFolder) {
     }
     texts_ = std::move(texts);
     current_ = index;
+    InstallQtTranslation(table_[index].name);
     return true;
+}
+
+void Language::InstallQtTranslation(const QString& name) {
+    if (!QCoreApplication::instance())
+        return;
+    if (qtTranslation_)
+        QCoreApplication::removeTranslator(qtTranslation_.get());
+    qtTranslation_ = std::make_unique<QTranslator>();
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (qtTranslation_->load("qt_" + name, folder))
+        QCoreApplication::installTranslator(qtTranslation_.get());
+    else
+        qtTranslation_.reset();  // English, or Qt has no texts for it
 }
 
 QString Language::Text(const QString& id) const {

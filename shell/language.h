@@ -6,7 +6,10 @@
 
 #include <QHash>
 #include <QString>
+#include <QTranslator>
 #include <QVector>
+
+#include <memory>
 
 class QWidget;
 
@@ -43,9 +46,13 @@ class Language {
     static bool ReadLanguageFile(const QString& path, QHash<QString, QString>& texts);
 
   private:
+    // Qt's own texts (dialogs, menus of Qt) in the language, when Qt has them.
+    void InstallQtTranslation(const QString& name);
+
     QVector<LanguageEntry> table_;
     QHash<QString, QString> texts_;
     int current_ = -1;
+    std::unique_ptr<QTranslator> qtTranslation_;
 };
 
 // The language choice of the user: "$XDG_CONFIG_HOME/R730-VXT-1K Gaming Mouse/settings.ini",

@@ -3,6 +3,8 @@
 // text for every language id the layouts and the code use.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <QApplication>
 #include <QDirIterator>
 #include <QFile>
@@ -150,6 +152,21 @@ TEST(Skin, EveryLanguageHasEveryIdInUse) {
             EXPECT_TRUE(texts.contains(id))
                 << entry.file.toStdString() << " lacks " << id.toStdString();
     }
+}
+
+// Qt's own dialogs and menus follow the language: its texts are loaded with it.
+TEST(Language, QtsOwnTextsFollowTheLanguage) {
+    Language language;
+    ASSERT_TRUE(language.LoadTable(SkinFolder() + "../DefaultData/Language.config"));
+    int chinese = -1;
+    for (int i = 0; i < language.Table().size(); ++i)
+        if (language.Table()[i].name == "zh_CN")
+            chinese = i;
+    ASSERT_GE(chinese, 0);
+    ASSERT_TRUE(language.Apply(chinese, SkinFolder()));
+    EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
+    ASSERT_TRUE(language.Apply(0, SkinFolder()));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
 }
 
 TEST(Language, StoredChoiceSelectsItsEntryElseTheFirst) {
