@@ -508,7 +508,9 @@ bool MousePage::DoHandleNotify(const Notification& n) {
         bool ok = false;
         const QString text = edit->text().trimmed();
         const int typed = text.toInt(&ok);
-        if (text.isEmpty() || !ok) {  // nothing typed: the stage keeps its value
+        // Nothing typed, or the value it shows already: the stage keeps its level
+        // (a level shows as a DPI value that may read back as a nearby level).
+        if (text.isEmpty() || !ok || typed == state_.stages[stage].dpi) {
             ShowDpiText(index, state_.stages[stage].level);
             return true;
         }

@@ -493,9 +493,13 @@ TEST_F(MainWindowTest, OnlyRealChangesAreWritten) {
     QObject::connect(Page(), &MousePage::editDone, [&](int, int) { ++done; });
     const int blocks = firmware.Stats().transfersOpened;
 
-    auto* edit = Page()->Content()->findChild<QLineEdit*>("DPI_edit_1");
-    ASSERT_NE(edit, nullptr);
-    emit edit->editingFinished();  // left as it was
+    // Every field left as it was, whether its level reads back as itself or not.
+    for (int i = 0; i < kSnapshotStages; ++i) {
+        auto* edit = Page()->Content()->findChild<QLineEdit*>(QString("DPI_edit_%1").arg(i));
+        ASSERT_NE(edit, nullptr);
+        if (edit->isEnabled())
+            emit edit->editingFinished();
+    }
     Pump(300);
     EXPECT_EQ(done, 0);
     EXPECT_EQ(firmware.Stats().transfersOpened, blocks);
