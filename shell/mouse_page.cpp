@@ -29,6 +29,7 @@
 namespace {
 
 constexpr int kPerformanceTab = 4;
+constexpr int kPointerPage = 2;  // of the performance tab's pages
 
 template <class T>
 T* Control(QWidget* root, const QString& name) {
@@ -80,6 +81,17 @@ MousePage::MousePage(DeviceHub& hub, CZentrelMouseDevice& mouse, QWidget* parent
         if (auto* edit = Control<QLineEdit>(Content(), QString("DPI_edit_%1").arg(i)))
             edit->setValidator(
                 new QRegularExpressionValidator(QRegularExpression("\\d{0,5}"), edit));
+    // The pointer values show the value of their slider as it moves.
+    for (const char* name :
+         {"pointer_speed_slider", "scroll_speed_slider", "double_click_slider"}) {
+        auto* slider = Control<QSlider>(Content(), name);
+        auto* label = Control<QLabel>(Content(), QString(name) + "_value");
+        if (!slider || !label)
+            continue;
+        label->setText(QString::number(slider->value()));
+        connect(slider, &QSlider::valueChanged, label,
+                [label](int value) { label->setText(QString::number(value)); });
+    }
     // Sliders take the keyboard once clicked or tabbed to, and the wheel only then.
     for (auto* slider : Content()->findChildren<QSlider*>()) {
         slider->setFocusPolicy(Qt::StrongFocus);
@@ -104,12 +116,7 @@ MousePage::MousePage(DeviceHub& hub, CZentrelMouseDevice& mouse, QWidget* parent
     connect(bar_, &CDeviceProfileUI::resetDone, this, &MousePage::ReloadProfile);
     ShowSettingsPage(0);
     hintReset_.setSingleShot(true);
-    connect(&hintReset_, &QTimer::timeout, this, [this] {
-        if (auto* hint = Control<QLabel>(Content(), "device_tishi_info")) {
-            hint->setText(AppLanguage().Text("device_tishi_info"));
-            hint->setProperty("editResult", QVariant());
-        }
-    });
+    connect(&hintReset_, &QTimer::timeout, this, &MousePage::ShowDefaultHint);
     if (auto* battery = Control<QLabel>(Content(), "device_battery"))
         battery->hide();
 }
@@ -145,6 +152,18 @@ void MousePage::ShowSettingsPage(int page) {
         return;
     pages->setCurrentIndex(page);
     SetChecked(Content(), QString("mouse_device_seting_option_%1").arg(page), true);
+    // The pointer values stay in the profile; the hint line says so on their page.
+    hintId_ = page == kPointerPage ? "pointer_values_note" : "device_tishi_info";
+    if (!hintReset_.isActive())
+        ShowDefaultHint();
+}
+
+void MousePage::ShowDefaultHint() {
+    if (auto* hint = Control<QLabel>(Content(), "device_tishi_info")) {
+        hint->setProperty("langId", hintId_);
+        hint->setText(AppLanguage().Text(hintId_));
+        hint->setProperty("editResult", QVariant());
+    }
 }
 
 void MousePage::SelectOption(const QString& prefix, int count, int selected) {
@@ -228,6 +247,8 @@ void MousePage::ShowState(const MouseSnapshot& s) {
         if (auto* slider = Control<QSlider>(Content(), name)) {
             QSignalBlocker block(slider);
             slider->setValue(value);
+            if (auto* label = Control<QLabel>(Content(), QString(name) + "_value"))
+                label->setText(QString::number(slider->value()));
         }
     SetChecked(Content(), "pointer_precision_check", s.system.pointerPrecision != 0);
     SetChecked(Content(), "scrolls_page_check", s.system.scrollPage != 0);

@@ -58,6 +58,7 @@ class MousePage final : public DevicePage {
     void ShowEditResult(const MouseCommit& c, bool writesDevice);
     // A note in the hint line below the page, for a few seconds.
     void ShowHint(const QString& text, bool ok);
+    void ShowDefaultHint();
     // The DPI values the sensor takes, lowest and highest.
     std::pair<int, int> DpiRange() const;
     void ShowDpiText(int stage, int level);
@@ -73,6 +74,8 @@ class MousePage final : public DevicePage {
     QVector<CLedDotUI*> leds_;
     MouseSnapshot state_;
     QString pendingNote_;  // said in front of the next edit's result
-    QTimer hintReset_;     // puts the hint line back after an edit's result
+    QTimer hintReset_;
+    QString hintId_ = "device_tishi_info";  // what the hint line says between results     // puts
+                                            // the hint line back after an edit's result
     static constexpr int kEditResultShownMs = 5000;
 };

@@ -833,3 +833,36 @@ TEST_F(MainWindowTest, ExportAndImportSayWhatTheyDo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pointer values show what the profile holds, and follow their sliders.
+TEST_F(MainWindowTest, PointerValuesShowTheirRealValues) {
+    Plug("mouse");
+    hub_->Start();
+    ASSERT_TRUE(WaitFor([&] { return MouseShown(); }, 8000));
+    CZentrelMouseDevice* mouse = Mouse();
+    const int saved = OnDevice([mouse] { return static_cast<int>(mouse->System().mouseSpeed); });
+    auto* slider = Page()->Content()->findChild<QSlider*>("pointer_speed_slider");
+    auto* label = Page()->Content()->findChild<QLabel*>("pointer_speed_slider_value");
+    ASSERT_NE(slider, nullptr);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text().toInt(), std::clamp(saved, slider->minimum(), slider->maximum()));
+    const int other = slider->value() == slider->maximum() ? slider->minimum() : slider->maximum();
+    slider->setValue(other);
+    EXPECT_EQ(label->text().toInt(), other);
+    auto* hint = Page()->Content()->findChild<QLabel*>("device_tishi_info");
+    EXPECT_TRUE(WaitFor([&] { return hint->text() == AppLanguage().Text("edit_result_kept"); }));
+    // On the pointer page, the hint line says where these values live.
+    auto* pointerPage =
+        Page()->Content()->findChild<QAbstractButton*>("mouse_device_seting_option_2");
+    ASSERT_NE(pointerPage, nullptr);
+    pointerPage->click();
+    EXPECT_TRUE(
+        WaitFor([&] { return hint->text() == AppLanguage().Text("pointer_values_note"); }, 8000));
+    EXPECT_TRUE(WaitFor([&] {
+        return OnDevice([mouse] { return static_cast<int>(mouse->System().mouseSpeed); }) == other;
+    }));
+}
+
+}  // namespace
