@@ -61,6 +61,11 @@ int CJsonFileUtil::WriteJsonFile(const std::string& path, const Json::Value& val
         DebugTrace("WriteJsonFile: the document cannot be written: " + path);
         return ENOMEM;
     }
+    // A file that already holds these bytes is left alone: reading a setting
+    // (or saving an unchanged profile) then writes nothing.
+    std::string current;
+    if (ReadWholeFile(path, current) == 0 && current == text)
+        return 0;
     return WriteFileAtomically(path, text);
 }
 

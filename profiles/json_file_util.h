@@ -40,8 +40,9 @@ class CJsonFileUtil {
     static std::string StyledText(const Json::Value& value);
 
     // Replaces the file at path with StyledText(value), atomically (see
-    // WriteFileAtomically). Returns 0 when done, else an errno value; the old
-    // file is then unchanged.
+    // WriteFileAtomically); a file that holds that text already is not
+    // written. Returns 0 when done, else an errno value; the old file is then
+    // unchanged.
     static int WriteJsonFile(const std::string& path, const Json::Value& value);
 
     // The local time as "%d_%02d_%02d_%02d_%02d_%02d_%03d" (year, month, day,

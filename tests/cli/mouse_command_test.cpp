@@ -3,8 +3,14 @@
 // between runs) and, for the device's refusals, in this process.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
 
 #include "tests/cli/mouse_program.h"
 
@@ -316,6 +322,35 @@ TEST_F(MouseCommandInProcess, AWrongValueSendsNoFrame) {
     const Captured good = Mouse({"dpi", "3", "2000"});
     EXPECT_EQ(good.code, 0) << good.err;
     EXPECT_FALSE(port.ReceivedFrames().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// What `mouse show` found the second time it ran: every file of the mouse's
+// folder as it was (a rename-into-place would change the inode).
+TEST(MouseCommand, ShowingTheSettingsWritesNoFile) {
+    const MouseProgram mouse;
+    ASSERT_EQ(mouse.Run({"show"}).exitCode, 0);  // the first run may make the folder's files
+    const std::filesystem::path folder =
+        std::filesystem::path(mouse.Home()) / "R730-VXT-1K Gaming Mouse" / "mouse";
+    auto snapshot = [&] {
+        std::map<std::string, std::pair<ino_t, std::string>> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            struct stat st {};
+            EXPECT_EQ(stat(entry.path().c_str(), &st), 0);
+            std::ifstream in(entry.path());
+            files[entry.path().filename()] = {st.st_ino,
+                                              std::string(std::istreambuf_iterator<char>(in), {})};
+        }
+        return files;
+    };
+    const auto before = snapshot();
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(mouse.Run({"show"}).exitCode, 0);
+    ASSERT_EQ(mouse.Run({"buttons"}).exitCode, 0);
+    EXPECT_EQ(snapshot(), before);
 }
 
 }  // namespace
