@@ -246,6 +246,8 @@ void DeviceHub::SetPageVisible(CZentrelUSBDevice* device, bool visible) {
 void DeviceHub::WirelessCheck(Record& record, int timerId) {
     CZentrelUSBDevice& device = *record.device;
     const bool answers = device.IsReachable() == 1;
+    MarkHandOff();
+    emit outOfRange(&device, !answers);
     if (answers && !record.entryVisible) {
         ShowEntry(device, true);
         if (device.Wireless())
@@ -274,7 +276,10 @@ void DeviceHub::RunEntryTimer(CZentrelUSBDevice* target, int timerId) {
                     if (!link.Opened())
                         return;
                     if (device->ThroughReceiver()) {
-                        if (device->IsReachable() != 1) {
+                        const bool answers = device->IsReachable() == 1;
+                        MarkHandOff();
+                        emit outOfRange(device, !answers);
+                        if (!answers) {
                             if (record->entryVisible)
                                 ShowEntry(*device, false);
                             MarkHandOff();

@@ -82,6 +82,8 @@ class DeviceHub : public QObject, private DiscoverySink, private DeviceListView 
     void snapshotReady(CZentrelUSBDevice* device, SnapshotPtr snapshot);
     void frameReady(CZentrelUSBDevice* device);
     void statusRecord(CZentrelUSBDevice* device, const StatusRecord& record);
+    // A device reached only through its receiver does (not) answer.
+    void outOfRange(CZentrelUSBDevice* device, bool out);
 
   private:
     friend class HubDeviceView;

@@ -82,6 +82,14 @@ CMainWnd::CMainWnd(DeviceHub& hub, const MainWindowOptions& options, QWidget* pa
     connect(&hub_, &DeviceHub::snapshotReady, this, &CMainWnd::OnSnapshot);
     connect(&hub_, &DeviceHub::frameReady, this, &CMainWnd::OnFrameReady);
     connect(&hub_, &DeviceHub::statusRecord, this, &CMainWnd::OnStatus);
+    connect(&hub_, &DeviceHub::outOfRange, this, [this](CZentrelUSBDevice* device, bool out) {
+        TakeHandOff();
+        if (out)
+            outOfRange_.insert(device);
+        else
+            outOfRange_.remove(device);
+        UpdateNotices();
+    });
 
     auto* quit = new QShortcut(QKeySequence::Quit, this);
     connect(quit, &QShortcut::activated, this, &CMainWnd::Exit);
@@ -247,6 +255,16 @@ void CMainWnd::UpdateNotices() {
                                       [](CDeviceOptionUI* e) { return e->Shown(); });
     if (anyShown)
         noDeviceDismissed_ = false;  // the notice comes back when the last device goes
+    // A receiver whose device does not answer: the device is off or too far,
+    // there is nothing to plug in.
+    // (a receiver unplugged since takes its device out of the question)
+    for (auto it = outOfRange_.begin(); it != outOfRange_.end();)
+        it = (*it)->CommandLink().Opened() ? std::next(it) : outOfRange_.erase(it);
+    if (auto* text = FindControl<QLabel>(root_, "nodevice_text")) {
+        const char* id = outOfRange_.isEmpty() ? "nodevice_text" : "nodevice_receiver_text";
+        text->setProperty("langId", id);
+        text->setText(Tr(id));
+    }
     if (auto* none = FindControl<QWidget>(root_, "No_device_Link")) {
         none->setVisible(!anyShown && !noDeviceDismissed_);
         if (!anyShown && !noDeviceDismissed_)

@@ -5,6 +5,7 @@
 
 #include <QMap>
 #include <QPointer>
+#include <QSet>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
@@ -97,8 +98,9 @@ class CMainWnd : public QWidget {
     QMap<CZentrelUSBDevice*, DevicePage*> devicePages_;
     QList<CZentrelUSBDevice*> order_;  // entries in list order
     CZentrelUSBDevice* current_ = nullptr;
-    bool deviceErrorShown_ = false;   // message 3333 said the current device failed
-    bool noDeviceDismissed_ = false;  // "OK" closed the no-device notice
+    bool deviceErrorShown_ = false;        // message 3333 said the current device failed
+    bool noDeviceDismissed_ = false;       // "OK" closed the no-device notice
+    QSet<CZentrelUSBDevice*> outOfRange_;  // behind a receiver and not answering
     bool lightControl_ = true;
     bool exiting_ = false;
     bool firstPassSeen_ = false;

@@ -866,3 +866,28 @@ TEST_F(MainWindowTest, PointerValuesShowTheirRealValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mouse reached only through its receiver that does not answer: the notice
+// says to switch it on or bring it closer, not to plug something in.
+TEST_F(MainWindowTest, AReceiverWhoseMouseDoesNotAnswerSaysSo) {
+    std::vector<SimDeviceSpec> specs;
+    std::string error;
+    ASSERT_TRUE(ParseSimulateList("mouse@receiver", specs, error)) << error;
+    world_ = std::make_unique<SimWorld>(std::move(specs));
+    world_->Device(SimKind::Mouse)->SetRadioReachable(false);
+    ASSERT_TRUE(world_->PlugAll());
+    hub_->Start();
+    auto* text = window_->Root()->findChild<QLabel*>("nodevice_text");
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(WaitFor(
+        [&] { return text->text() == AppLanguage().Text("nodevice_receiver_text"); }, 8000));
+    EXPECT_TRUE(Visible("No_device_Link"));
+    EXPECT_EQ(ShownEntries(), 0);
+    // Without the receiver there is something to plug in again.
+    world_->UnplugAll();
+    EXPECT_TRUE(WaitFor([&] { return text->text() == AppLanguage().Text("nodevice_text"); }, 8000));
+}
+
+}  // namespace

@@ -124,7 +124,7 @@ QSet<QString> UsedLanguageIds() {
     QDirIterator sources(QStringLiteral(R730_SOURCE_DIR) + "/shell", {"*.cpp", "*.h"}, QDir::Files);
     // Language ids in the code are string literals of these shapes.
     const QRegularExpression inCode(
-        R"re("(message_text_\d+|[a-z_]+_name_text|control_light_(?:on|off)|edit_(?:result|reason)_[a-z_]+|dpi_(?:range_tip|rounded|clamped)|profile_(?:delete_confirm|export_failed|import_refused)|pointer_values_note|show_menu|exit|device_page_pending|UpdateTiShi\w*)")re");
+        R"re("(message_text_\d+|[a-z_]+_name_text|control_light_(?:on|off)|edit_(?:result|reason)_[a-z_]+|dpi_(?:range_tip|rounded|clamped)|profile_(?:delete_confirm|export_failed|import_refused)|pointer_values_note|nodevice_(?:receiver_)?text|show_menu|exit|device_page_pending|UpdateTiShi\w*)")re");
     while (sources.hasNext()) {
         QFile f(sources.next());
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
