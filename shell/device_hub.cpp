@@ -89,14 +89,17 @@ bool DeviceHub::Stop() {
                    ? std::chrono::milliseconds(0)
                    : std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
     };
-    const std::vector<Record*> records = Records();
     // Work not started is dropped and every transfer in progress gives up, so
     // a report discovery waits for ends too.
     hubQueue_.Cancel();
-    for (Record* r : records)
+    for (Record* r : Records())
         r->queue.Cancel();
     discovery_.Stop();
     bool clean = hubQueue_.Stop(left());
+    // A device made by the last report before the stop is there now too.
+    const std::vector<Record*> records = Records();
+    for (Record* r : records)
+        r->queue.Cancel();
     for (Record* r : records) {
         if (!r->queue.Stop(left())) {
             DebugTrace("a device operation did not end in time at exit");
