@@ -20,6 +20,7 @@
 #include <QValidator>
 #include <QWheelEvent>
 
+#include <functional>
 #include <memory>
 
 #include "devices/zentrel_mouse_device.h"
@@ -55,12 +56,21 @@ class MainWindowTest : public testing::Test {
             world_->UnplugAll();
     }
 
-    void Plug(const char* list) {
+    // Plugs the simulated devices of `list`; `before` may change them first.
+    void Plug(const char* list, const std::function<void(SimWorld&)>& before = {}) {
         std::vector<SimDeviceSpec> specs;
         std::string error;
         ASSERT_TRUE(ParseSimulateList(list, specs, error)) << error;
         world_ = std::make_unique<SimWorld>(std::move(specs));
+        if (before)
+            before(*world_);
         ASSERT_TRUE(world_->PlugAll());
+    }
+    // Plugs a simulated mouse, starts discovery and waits until its page shows it.
+    void StartWithMouse(const std::function<void(SimWorld&)>& before = {}) {
+        ASSERT_NO_FATAL_FAILURE(Plug("mouse", before));
+        hub_->Start();
+        ASSERT_TRUE(WaitFor([&] { return MouseShown(); }, 8000));
     }
 
     QWidget* Control(const QString& name) const {
@@ -125,9 +135,7 @@ TEST_F(MainWindowTest, StartsWithoutDeviceThenShowsThePluggedMouse) {
 }
 
 TEST_F(MainWindowTest, DpiEditReachesProfileFileAndMouse) {
-    Plug("mouse");
-    hub_->Start();
-    ASSERT_TRUE(WaitFor([&] { return MouseShown(); }, 8000));
+    ASSERT_NO_FATAL_FAILURE(StartWithMouse());
     auto* edit = Page()->Content()->findChild<QLineEdit*>("DPI_edit_2");
     ASSERT_NE(edit, nullptr);
     edit->setText("2000");
@@ -154,9 +162,7 @@ TEST_F(MainWindowTest, DpiEditReachesProfileFileAndMouse) {
 }
 
 TEST_F(MainWindowTest, ReportRateOptionWritesTheMouse) {
-    Plug("mouse");
-    hub_->Start();
-    ASSERT_TRUE(WaitFor([&] { return MouseShown(); }, 8000));
+    ASSERT_NO_FATAL_FAILURE(StartWithMouse());
     auto* option = Page()->Content()->findChild<QAbstractButton*>("polling_rate_option_2");
     ASSERT_NE(option, nullptr);
     option->click();
@@ -189,9 +195,7 @@ TEST_F(MainWindowTest, CableAndReceiverKeepOnePage) {
 }
 
 TEST_F(MainWindowTest, UnplugHidesTheEntryAndShowsTheNotice) {
-    Plug("mouse");
-    hub_->Start();
-    ASSERT_TRUE(WaitFor([&] { return MouseShown(); }, 8000));
+    ASSERT_NO_FATAL_FAILURE(StartWithMouse());
     world_->UnplugAll();
     ASSERT_TRUE(WaitFor([&] { return ShownEntries() == 0; }, 8000));
     EXPECT_EQ(window_->Current(), nullptr);
@@ -199,9 +203,7 @@ TEST_F(MainWindowTest, UnplugHidesTheEntryAndShowsTheNotice) {
 }
 
 TEST_F(MainWindowTest, LanguageSwitchTranslatesAndIsStored) {
-    Plug("mouse");
-    hub_->Start();
-    ASSERT_TRUE(WaitFor([&] { return MouseShown(); }, 8000));
+    ASSERT_NO_FATAL_FAILURE(StartWithMouse());
     auto* name = window_->Root()->findChild<QLabel*>("device_select_name");
     ASSERT_NE(name, nullptr);
     const QString english = name->text();
@@ -216,17 +218,11 @@ TEST_F(MainWindowTest, LanguageSwitchTranslatesAndIsStored) {
     EXPECT_EQ(name->text(), english);
 }
 
-}  // namespace
-
-namespace {
-
 // A new profile becomes the one the list selects, the bar shows and the mouse
 // loads, so that the next edit goes into it; of quick picks only the last one
 // is applied.
 TEST_F(MainWindowTest, ProfileBarAddsAndAppliesOnlyTheLastQuickPick) {
-    Plug("mouse");
-    hub_->Start();
-    ASSERT_TRUE(WaitFor([&] { return MouseShown(); }, 8000));
+    ASSERT_NO_FATAL_FAILURE(StartWithMouse());
     CDeviceProfileUI* bar = Page()->ProfileBar();
     ASSERT_NE(bar, nullptr);
     auto* combo = bar->Content()->findChild<QComboBox*>("device_profile_combo");
@@ -280,23 +276,17 @@ TEST_F(MainWindowTest, ProfileBarAddsAndAppliesOnlyTheLastQuickPick) {
     EXPECT_EQ(combo->currentIndex(), 0);
 }
 
-}  // namespace
-
-namespace {
-
 // A mouse that another host has taken over answers with a host flag the
 // program does not own: the error notice appears, and "Reconnect" takes the
 // mouse back and reads it.
 TEST_F(MainWindowTest, DeviceErrorNoticeAndReconnect) {
-    std::vector<SimDeviceSpec> specs;
-    std::string error;
-    ASSERT_TRUE(ParseSimulateList("mouse", specs, error)) << error;
-    world_ = std::make_unique<SimWorld>(std::move(specs));
+    ASSERT_NO_FATAL_FAILURE(Plug("mouse", [](SimWorld& world) {
+        SimFirmware& firmware = world.Device(SimKind::Mouse)->Firmware();
+        SimMemory memory = firmware.Memory();
+        memory.info[7] = 2;
+        firmware.SetMemory(memory);
+    }));
     SimFirmware& firmware = world_->Device(SimKind::Mouse)->Firmware();
-    SimMemory memory = firmware.Memory();
-    memory.info[7] = 2;
-    firmware.SetMemory(memory);
-    ASSERT_TRUE(world_->PlugAll());
     hub_->Start();
     ASSERT_TRUE(WaitFor([&] { return Visible("Error_device_Link"); }, 8000));
     EXPECT_EQ(firmware.Memory().info[7], 2);  // not taken over behind the user's back
@@ -320,17 +310,11 @@ TEST_F(MainWindowTest, CloseWithoutTrayMinimisesInsteadOfHiding) {
     EXPECT_TRUE(window_->isMinimized());
 }
 
-}  // namespace
-
-namespace {
-
 // A mouse that stops answering while edits are written: the window keeps
 // serving its events, and Exit ends the device work at once instead of
 // waiting for every queued edit's transfers to time out.
 TEST_F(MainWindowTest, AStalledMouseNeitherFreezesTheWindowNorDelaysExit) {
-    Plug("mouse");
-    hub_->Start();
-    ASSERT_TRUE(WaitFor([&] { return MouseShown(); }, 8000));
+    ASSERT_NO_FATAL_FAILURE(StartWithMouse());
     CZentrelMouseDevice* mouse = Mouse();
     DeviceQueue* queue = hub_->QueueOf(mouse);
     ASSERT_NE(queue, nullptr);
@@ -377,14 +361,8 @@ TEST_F(MainWindowTest, AStalledMouseNeitherFreezesTheWindowNorDelaysExit) {
 // Holding an arrow key on a DPI slider commits every step; the mouse gets the
 // last value and far fewer block writes than steps.
 TEST_F(MainWindowTest, ABurstOfSliderStepsWritesTheLastValueWithFewBlocks) {
-    std::vector<SimDeviceSpec> specs;
-    std::string error;
-    ASSERT_TRUE(ParseSimulateList("mouse", specs, error)) << error;
-    world_ = std::make_unique<SimWorld>(std::move(specs));
-    world_->Device(SimKind::Mouse)->SetRealisticTiming(true);
-    ASSERT_TRUE(world_->PlugAll());
-    hub_->Start();
-    ASSERT_TRUE(WaitFor([&] { return MouseShown(); }, 8000));
+    ASSERT_NO_FATAL_FAILURE(StartWithMouse(
+        [](SimWorld& world) { world.Device(SimKind::Mouse)->SetRealisticTiming(true); }));
     auto* slider = Page()->Content()->findChild<QSlider*>("DPI_slider_3");
     ASSERT_NE(slider, nullptr);
     int done = 0;
@@ -419,16 +397,10 @@ TEST_F(MainWindowTest, ABurstOfSliderStepsWritesTheLastValueWithFewBlocks) {
         << "the page shows level " << Page()->State().stages[3].level;
 }
 
-}  // namespace
-
-namespace {
-
 // "Control lights" is a toggle: each press switches whether the program drives
 // the devices' lights, and its text follows.
 TEST_F(MainWindowTest, ControlLightsSwitchesTheDevicesAndItsText) {
-    Plug("mouse");
-    hub_->Start();
-    ASSERT_TRUE(WaitFor([&] { return MouseShown(); }, 8000));
+    ASSERT_NO_FATAL_FAILURE(StartWithMouse());
     auto* button = window_->Root()->findChild<QAbstractButton*>("control_light_status");
     ASSERT_NE(button, nullptr);
     CZentrelMouseDevice* mouse = Mouse();
@@ -445,16 +417,10 @@ TEST_F(MainWindowTest, ControlLightsSwitchesTheDevicesAndItsText) {
     EXPECT_TRUE(WaitFor([&] { return OnDevice([mouse] { return mouse->LightControl(); }); }));
 }
 
-}  // namespace
-
-namespace {
-
 // While a DPI slider is dragged, the field beside it shows the DPI of the
 // position under the pointer, and the release writes that level.
 TEST_F(MainWindowTest, DraggingADpiSliderShowsTheDpiUnderThePointer) {
-    Plug("mouse");
-    hub_->Start();
-    ASSERT_TRUE(WaitFor([&] { return MouseShown(); }, 8000));
+    ASSERT_NO_FATAL_FAILURE(StartWithMouse());
     auto* slider = Page()->Content()->findChild<QSlider*>("DPI_slider_4");
     auto* edit = Page()->Content()->findChild<QLineEdit*>("DPI_edit_4");
     ASSERT_NE(slider, nullptr);
@@ -478,16 +444,10 @@ TEST_F(MainWindowTest, DraggingADpiSliderShowsTheDpiUnderThePointer) {
               target % 256);
 }
 
-}  // namespace
-
-namespace {
-
 // Leaving a DPI field without a change writes nothing; a wheel over a slider
 // that does not have the focus leaves it alone.
 TEST_F(MainWindowTest, OnlyRealChangesAreWritten) {
-    Plug("mouse");
-    hub_->Start();
-    ASSERT_TRUE(WaitFor([&] { return MouseShown(); }, 8000));
+    ASSERT_NO_FATAL_FAILURE(StartWithMouse());
     SimFirmware& firmware = world_->Device(SimKind::Mouse)->Firmware();
     int done = 0;
     QObject::connect(Page(), &MousePage::editDone, [&](int, int) { ++done; });
@@ -520,10 +480,6 @@ TEST_F(MainWindowTest, OnlyRealChangesAreWritten) {
     EXPECT_EQ(firmware.Stats().transfersOpened, blocks);
 }
 
-}  // namespace
-
-namespace {
-
 // "OK" on the no-device notice closes the notice and leaves the window open;
 // the notice comes back when the last device goes again.
 TEST_F(MainWindowTest, OkOnTheNoDeviceNoticeClosesOnlyTheNotice) {
@@ -543,10 +499,6 @@ TEST_F(MainWindowTest, OkOnTheNoDeviceNoticeClosesOnlyTheNotice) {
     world_->UnplugAll();
     EXPECT_TRUE(WaitFor([&] { return Visible("No_device_Link"); }, 8000));
 }
-
-}  // namespace
-
-namespace {
 
 // A device is selected by a click anywhere on its entry (its name too) and by
 // the keyboard, not only by its picture.
@@ -582,17 +534,11 @@ TEST_F(MainWindowTest, TheWholeEntrySelectsItsDevice) {
     EXPECT_FALSE(sync->isVisibleTo(mouseEntry));
 }
 
-}  // namespace
-
-namespace {
-
 // The page keeps the stage rules: the active stage and the last stage that is
 // on stay on, a stage that is off cannot become the active one and looks
 // disabled.
 TEST_F(MainWindowTest, StageRulesKeepAStageOnAndActive) {
-    Plug("mouse");
-    hub_->Start();
-    ASSERT_TRUE(WaitFor([&] { return MouseShown(); }, 8000));
+    ASSERT_NO_FATAL_FAILURE(StartWithMouse());
     auto control = [&](const QString& name) {
         auto* b = Page()->Content()->findChild<QAbstractButton*>(name);
         EXPECT_NE(b, nullptr) << name.toStdString();
@@ -646,15 +592,9 @@ TEST_F(MainWindowTest, StageRulesKeepAStageOnAndActive) {
         [&] { return world_->Device(SimKind::Mouse)->Firmware().Memory().settings[12] == off; }));
 }
 
-}  // namespace
-
-namespace {
-
 // After an edit, the hint line says whether it reached the mouse, and why not.
 TEST_F(MainWindowTest, TheHintLineSaysWhatAnEditGave) {
-    Plug("mouse");
-    hub_->Start();
-    ASSERT_TRUE(WaitFor([&] { return MouseShown(); }, 8000));
+    ASSERT_NO_FATAL_FAILURE(StartWithMouse());
     auto* hint = Page()->Content()->findChild<QLabel*>("device_tishi_info");
     ASSERT_NE(hint, nullptr);
     int sent = -2;
@@ -675,17 +615,11 @@ TEST_F(MainWindowTest, TheHintLineSaysWhatAnEditGave) {
         << hint->text().toStdString();
 }
 
-}  // namespace
-
-namespace {
-
 // A DPI field takes digits only; a value the sensor cannot take is set to the
 // nearest one it can, and the hint line says so; an emptied field keeps the
 // stage's value.
 TEST_F(MainWindowTest, TheDpiFieldSaysWhatTheSensorTakes) {
-    Plug("mouse");
-    hub_->Start();
-    ASSERT_TRUE(WaitFor([&] { return MouseShown(); }, 8000));
+    ASSERT_NO_FATAL_FAILURE(StartWithMouse());
     auto* edit = Page()->Content()->findChild<QLineEdit*>("DPI_edit_2");
     auto* hint = Page()->Content()->findChild<QLabel*>("device_tishi_info");
     ASSERT_NE(edit, nullptr);
@@ -732,10 +666,6 @@ TEST_F(MainWindowTest, TheDpiFieldSaysWhatTheSensorTakes) {
     EXPECT_EQ(hint->text(), AppLanguage().Text("dpi_rounded").arg(taken));
 }
 
-}  // namespace
-
-namespace {
-
 // Answers the next message window with one of its buttons once it is shown;
 // its texts go to *said when given.
 void AnswerNextMessage(const char* button, QString* said = nullptr) {
@@ -754,9 +684,7 @@ void AnswerNextMessage(const char* button, QString* said = nullptr) {
 // Deleting a profile asks first; the deleted profile's file is kept aside
 // until the program starts again, and the profile before it is loaded.
 TEST_F(MainWindowTest, DeletingAProfileAsksAndKeepsItsFileAside) {
-    Plug("mouse");
-    hub_->Start();
-    ASSERT_TRUE(WaitFor([&] { return MouseShown(); }, 8000));
+    ASSERT_NO_FATAL_FAILURE(StartWithMouse());
     CDeviceProfileUI* bar = Page()->ProfileBar();
     auto* combo = bar->Content()->findChild<QComboBox*>("device_profile_combo");
     ASSERT_TRUE(WaitFor([&] { return combo->count() == 1; }));
@@ -789,16 +717,10 @@ TEST_F(MainWindowTest, DeletingAProfileAsksAndKeepsItsFileAside) {
     EXPECT_EQ(profilePath(), first);
 }
 
-}  // namespace
-
-namespace {
-
 // Export suggests the profile's name and adds ".json"; an import of a file
 // that is no profile says so.
 TEST_F(MainWindowTest, ExportAndImportSayWhatTheyDo) {
-    Plug("mouse");
-    hub_->Start();
-    ASSERT_TRUE(WaitFor([&] { return MouseShown(); }, 8000));
+    ASSERT_NO_FATAL_FAILURE(StartWithMouse());
     CDeviceProfileUI* bar = Page()->ProfileBar();
     auto* combo = bar->Content()->findChild<QComboBox*>("device_profile_combo");
     ASSERT_TRUE(WaitFor([&] { return combo->count() == 1; }));
@@ -832,15 +754,9 @@ TEST_F(MainWindowTest, ExportAndImportSayWhatTheyDo) {
     EXPECT_EQ(combo->count(), 1);
 }
 
-}  // namespace
-
-namespace {
-
 // The pointer values show what the profile holds, and follow their sliders.
 TEST_F(MainWindowTest, PointerValuesShowTheirRealValues) {
-    Plug("mouse");
-    hub_->Start();
-    ASSERT_TRUE(WaitFor([&] { return MouseShown(); }, 8000));
+    ASSERT_NO_FATAL_FAILURE(StartWithMouse());
     CZentrelMouseDevice* mouse = Mouse();
     const int saved = OnDevice([mouse] { return static_cast<int>(mouse->System().mouseSpeed); });
     auto* slider = Page()->Content()->findChild<QSlider*>("pointer_speed_slider");
@@ -865,19 +781,12 @@ TEST_F(MainWindowTest, PointerValuesShowTheirRealValues) {
     }));
 }
 
-}  // namespace
-
-namespace {
-
 // A mouse reached only through its receiver that does not answer: the notice
 // says to switch it on or bring it closer, not to plug something in.
 TEST_F(MainWindowTest, AReceiverWhoseMouseDoesNotAnswerSaysSo) {
-    std::vector<SimDeviceSpec> specs;
-    std::string error;
-    ASSERT_TRUE(ParseSimulateList("mouse@receiver", specs, error)) << error;
-    world_ = std::make_unique<SimWorld>(std::move(specs));
-    world_->Device(SimKind::Mouse)->SetRadioReachable(false);
-    ASSERT_TRUE(world_->PlugAll());
+    ASSERT_NO_FATAL_FAILURE(Plug("mouse@receiver", [](SimWorld& world) {
+        world.Device(SimKind::Mouse)->SetRadioReachable(false);
+    }));
     hub_->Start();
     auto* text = window_->Root()->findChild<QLabel*>("nodevice_text");
     ASSERT_NE(text, nullptr);
