@@ -3,8 +3,10 @@
 #include "devices/device_snapshot.h"
 #include "devices/device_types.h"
 #include "devices/generic_device.h"
+#include "devices/keyboard_snapshot.h"
 #include "devices/mouse_snapshot.h"
 #include "devices/profile_apply.h"
+#include "devices/zentrel_keyboard_device.h"
 #include "devices/zentrel_mouse_device.h"
 #include "link/supported_devices.h"
 #include "profiles/profile_list.h"
@@ -15,7 +17,7 @@ std::unique_ptr<CZentrelUSBDevice> MakeMouse() {
     return std::make_unique<CZentrelMouseDevice>();
 }
 std::unique_ptr<CZentrelUSBDevice> MakeKeyboard() {
-    return std::make_unique<GenericDevice>(kTypeKeyboard);
+    return std::make_unique<CZentrelKeyboardDevice>();
 }
 std::unique_ptr<CZentrelUSBDevice> MakeMousePad() {
     return std::make_unique<GenericDevice>(kTypeMousePad);
@@ -27,12 +29,16 @@ std::unique_ptr<CZentrelUSBDevice> MakeHeadset() {
 void MouseTakesProfileId(CZentrelUSBDevice& device, const std::string& id) {
     static_cast<CZentrelMouseDevice&>(device).SetProfileFileName(id);
 }
+void KeyboardTakesProfileId(CZentrelUSBDevice& device, const std::string& id) {
+    static_cast<CZentrelKeyboardDevice&>(device).SetProfileFileName(id);
+}
 
 constexpr std::array<DeviceKindRow, kDeviceKindCount> kKinds = {{
     {DeviceKind::Mouse, "mouse", 0, kTypeMouse, kTypeMouseReceiver, profile_list::kKindMouse, 2,
      MakeMouse, MouseTakesProfileId, TakeMouseSnapshotShared},
     {DeviceKind::Keyboard, "keyboard", 1, kTypeKeyboard, kTypeKeyboardReceiver,
-     profile_list::kKindKeyboard, 1, MakeKeyboard, nullptr, TakeBasicSnapshot},
+     profile_list::kKindKeyboard, 1, MakeKeyboard, KeyboardTakesProfileId,
+     TakeKeyboardSnapshotShared},
     {DeviceKind::MousePad, "mousepad", 2, kTypeMousePad, 0, profile_list::kKindMousePad, 3,
      MakeMousePad, nullptr, TakeBasicSnapshot},
     {DeviceKind::Headset, "headset", 3, kTypeHeadset, 0, profile_list::kKindHeadset, 4, MakeHeadset,

@@ -7,6 +7,7 @@
 #include "devices/key_codes.h"
 #include "devices/light_tables.h"
 #include "devices/macro_block.h"
+#include "devices/macro_count.h"
 #include "devices/mouse_light_effects.h"
 #include "devices/transfer_bracket.h"
 #include "link/debug_trace.h"
@@ -255,10 +256,7 @@ int CZentrelMouseDevice::Reconnect() {
 }
 
 int CZentrelMouseDevice::MacroCount() {
-    const Json::Value config = CJsonFileUtil::ReadJsonFile(ProfileFolder() + "macro.config");
-    if (!config.isObject() || !config["MacroInfo"].isArray())
-        return 0;
-    return static_cast<int>(config["MacroInfo"].size());
+    return LibraryMacroCount(ProfileFolder());
 }
 
 KeyPositions CZentrelMouseDevice::ButtonPositions() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "devices/button_slot_map.h"
+#include "devices/device_commit.h"
 #include "devices/device_ids.h"
 #include "devices/key_table_image.h"
 #include "devices/macro_delete.h"
@@ -17,13 +18,7 @@
 #include "devices/zentrel_usb_device.h"
 #include "profiles/mouse_profile_data.h"
 
-// The result of an accepted edit: the profile was saved (0) or not (an errno
-// value), and what the block write gave (1 sent; 0 unreachable; the device's code).
-struct MouseCommit {
-    int saved = 0;
-    int sent = 0;
-    bool ok() const { return saved == 0 && sent == 1; }
-};
+using MouseCommit = DeviceCommit;
 
 enum class MouseSleep { Ble1, Ble2, Device1, Device2 };
 

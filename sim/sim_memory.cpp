@@ -59,6 +59,31 @@ std::vector<Position> KeyboardPositions() {
     return rows;
 }
 
+// The keyboard's key slots as its matrix orders them (not the page's position
+// order): each key's factory function and the LED under it (LED n sits under
+// position n). Two slots hold no key, (0x20, 0, 0), with LEDs of their own, and
+// one slot repeats Esc's function, as some keyboards report a second key with
+// the same code.
+struct Slot {
+    Triple function;
+    uint8_t led;
+};
+
+std::vector<Slot> KeyboardSlots() {
+    std::vector<Position> rows = KeyboardPositions();
+    // Column by column of a six-row matrix: position % 6 first.
+    std::stable_sort(rows.begin(), rows.end(), [](const Position& a, const Position& b) {
+        return a.position % 6 < b.position % 6;
+    });
+    std::vector<Slot> slots;
+    for (const Position& p : rows)
+        slots.push_back({p.function, p.position});
+    slots.insert(slots.begin() + 40, Slot{{0x20, 0, 0}, 126});
+    slots.push_back({{0x20, 0, 0}, 127});
+    slots.push_back({{0x20, 0, 41}, 128});  // a second Esc
+    return slots;
+}
+
 // DPI level of a value for the sensors the mouse knows (base 100, step 50 otherwise).
 uint16_t DpiLevel(uint16_t sensor, int dpi) {
     if (sensor == 0x3104)
@@ -194,15 +219,15 @@ SimMemory FactoryMemory(SimKind kind, const SimOptions& o) {
             break;
         }
         case SimKind::Keyboard: {
-            const std::vector<Position> rows = KeyboardPositions();
+            const std::vector<Slot> slotsInOrder = KeyboardSlots();
             const int slots =
-                o.keySlots < 0 ? static_cast<int>(rows.size()) : std::min(o.keySlots, 255);
+                o.keySlots < 0 ? static_cast<int>(slotsInOrder.size()) : std::min(o.keySlots, 255);
             m.info[kSimInfoKeySlots] = static_cast<uint8_t>(slots);
-            for (int s = 0; s < slots && s < static_cast<int>(rows.size()); ++s) {
-                m.keyTable[s * 3] = rows[s].function.category;
-                m.keyTable[s * 3 + 1] = rows[s].function.param1;
-                m.keyTable[s * 3 + 2] = rows[s].function.param2;
-                m.ledMap[s] = rows[s].position;  // the LED sits under its key
+            for (int s = 0; s < slots && s < static_cast<int>(slotsInOrder.size()); ++s) {
+                m.keyTable[s * 3] = slotsInOrder[s].function.category;
+                m.keyTable[s * 3 + 1] = slotsInOrder[s].function.param1;
+                m.keyTable[s * 3 + 2] = slotsInOrder[s].function.param2;
+                m.ledMap[s] = slotsInOrder[s].led;
             }
             FillLightSettings(m, 25, 5);
             break;

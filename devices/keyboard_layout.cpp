@@ -1,0 +1,87 @@
+#include "devices/keyboard_layout.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr KeyTriple kNoKey{0x20, 0, 0};
+
+// Plain keys: (position, keyboard usage).
+constexpr uint8_t kPlainKeys[][2] = {
+    {0, 41},    {1, 58},   {2, 59},    {3, 60},   {4, 61},   {5, 62},    {6, 63},    {7, 64},
+    {8, 65},    {9, 66},   {10, 67},   {11, 68},  {12, 69},  {13, 70},   {14, 71},   {15, 72},
+    {21, 53},   {22, 30},  {23, 31},   {24, 32},  {25, 33},  {26, 34},   {27, 35},   {28, 36},
+    {29, 37},   {30, 38},  {31, 39},   {32, 45},  {33, 46},  {34, 42},   {35, 73},   {36, 74},
+    {37, 75},   {38, 83},  {39, 84},   {40, 85},  {41, 86},  {42, 43},   {43, 20},   {44, 26},
+    {45, 8},    {46, 21},  {47, 23},   {48, 28},  {49, 24},  {50, 12},   {51, 18},   {52, 19},
+    {53, 47},   {54, 48},  {55, 49},   {56, 76},  {57, 77},  {58, 78},   {59, 95},   {60, 96},
+    {61, 97},   {62, 50},  {63, 57},   {64, 4},   {65, 22},  {66, 7},    {67, 9},    {68, 10},
+    {69, 11},   {70, 13},  {71, 14},   {72, 15},  {73, 51},  {74, 52},   {75, 40},   {76, 92},
+    {77, 93},   {78, 94},  {79, 138},  {80, 139}, {81, 144}, {82, 145},  {83, 136},  {85, 29},
+    {86, 27},   {87, 6},   {88, 25},   {89, 5},   {90, 17},  {91, 16},   {92, 54},   {93, 55},
+    {94, 56},   {96, 82},  {97, 89},   {98, 90},  {99, 91},  {100, 135}, {101, 137}, {102, 100},
+    {103, 133}, {108, 44}, {111, 101}, {113, 80}, {114, 81}, {115, 79},  {116, 98},  {117, 99},
+    {118, 88},  {119, 87}};
+
+// Modifiers: (position, modifier bit).
+constexpr uint8_t kModifierKeys[][2] = {{84, 2},  {95, 32},  {105, 1},  {106, 8},
+                                        {107, 4}, {109, 64}, {112, 16}, {125, 128}};
+
+constexpr std::array<KeyTriple, kKeyboardPositionCount> MakeTable() {
+    std::array<KeyTriple, kKeyboardPositionCount> t{};
+    for (KeyTriple& k : t)
+        k = kNoKey;
+    for (const auto& p : kPlainKeys)
+        t[p[0]] = {0x20, 0, p[1]};
+    for (const auto& m : kModifierKeys)
+        t[m[0]] = {0x20, m[1], 0};
+    t[16] = {0xA0, 27, 0};
+    t[17] = {0xA0, 36, 0};
+    t[110] = {0xA0, 1, 0};
+    for (uint8_t i = 0; i < 5; ++i)
+        t[120 + i] = {0xD0, 162, static_cast<uint8_t>(1 + i)};
+    return t;
+}
+
+constexpr std::array<KeyTriple, kKeyboardPositionCount> kTable = MakeTable();
+
+constexpr size_t CountKeys() {
+    size_t n = 0;
+    for (const KeyTriple& k : kTable)
+        n += k == kNoKey ? 0 : 1;
+    return n;
+}
+// Positions 18-20, 104 and 126-169 have no key.
+static_assert(CountKeys() == kKeyboardPositionCount - 4 - 44);
+static_assert(kTable[18] == kNoKey && kTable[104] == kNoKey && kTable[126] == kNoKey);
+
+}  // namespace
+
+KeyTriple KeyboardFactoryTriple(size_t position) {
+    return position < kTable.size() ? kTable[position] : kNoKey;
+}
+
+bool KeyboardPositionHasKey(size_t position) {
+    return position < kTable.size() && !(kTable[position] == kNoKey);
+}
+
+KeyboardPositionMaps BuildKeyboardPositionMaps(std::span<const uint8_t> keyTable, size_t slots,
+                                               std::span<const uint8_t> ledMap) {
+    KeyboardPositionMaps maps;
+    maps.slot.fill(kKeyboardUnmapped);
+    maps.led.fill(kKeyboardUnmapped);
+    slots = std::min({slots, keyTable.size() / 3, size_t{kKeyboardUnmapped}});
+    for (size_t j = 0; j < kKeyboardPositionCount; ++j) {
+        const KeyTriple want = kTable[j];
+        for (size_t k = 0; k < slots; ++k) {
+            const KeyTriple have{keyTable[k * 3], keyTable[k * 3 + 1], keyTable[k * 3 + 2]};
+            if (have == want) {
+                maps.slot[j] = static_cast<uint8_t>(k);
+                if (k < ledMap.size())
+                    maps.led[j] = ledMap[k];
+                break;
+            }
+        }
+    }
+    return maps;
+}
