@@ -223,7 +223,7 @@ bool ParseButtonFunction(std::span<const std::string> words, ButtonFunction& f,
 }
 
 KeyEntry BuildButtonEntry(const ButtonFunction& f, const KeyEntry& entry,
-                          std::span<const std::string> macroNames) {
+                          std::span<const std::string> macroNames, int editorMode) {
     if (f.type == FunctionType::KeyboardKey) {
         // Any set of modifiers, left or right: the editor's options give one left one only.
         KeyAssignment key = entry.current;
@@ -233,7 +233,7 @@ KeyEntry BuildButtonEntry(const ButtonFunction& f, const KeyEntry& entry,
         return {key, entry.defaultAssignment};
     }
     KeyAssignmentEditor editor;
-    editor.SetEditorMode(2);
+    editor.SetEditorMode(editorMode);
     editor.SetMacroNames({macroNames.begin(), macroNames.end()});
     editor.OpenKey(entry);
     KeyEditorControls& c = editor.Controls();

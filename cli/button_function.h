@@ -38,5 +38,6 @@ bool ParseButtonFunction(std::span<const std::string> words, ButtonFunction& fun
 // The key's new (current, default) pair, built as the editor builds it with
 // its controls set to `function` on the key `entry` opened; `macroNames` is
 // the macro library in library order.
+// `editorMode`: the editor's device kind (2 mouse, 1 keyboard).
 KeyEntry BuildButtonEntry(const ButtonFunction& function, const KeyEntry& entry,
-                          std::span<const std::string> macroNames);
+                          std::span<const std::string> macroNames, int editorMode = 2);

@@ -1,15 +1,17 @@
-// `r730ctl DEVICE macro delete` and `mouse macro send`: the key fix-up in
-// every profile and the key data the mouse then gets.
+// `r730ctl DEVICE macro delete` and `DEVICE macro send`: the key fix-up in
+// every profile and the key data the mouse or keyboard then gets.
 #include <unistd.h>
 
 #include <json/json.h>
 
 #include "cli/discovery_session.h"
+#include "cli/keyboard_command.h"
 #include "cli/macro_context.h"
 #include "cli/profile_folder.h"
 #include "cli/result_text.h"
 #include "devices/device_kind.h"
 #include "devices/macro_delete.h"
+#include "devices/zentrel_keyboard_device.h"
 #include "devices/zentrel_mouse_device.h"
 #include "link/result_codes.h"
 #include "profiles/data_folders.h"
@@ -29,78 +31,103 @@ Json::Value KeyDataJson(const KeyDataResult& d) {
 int ReportKeyData(const MacroContext& c, const KeyDataResult& d) {
     if (d.r > 0) {
         const KeyDataMessage m = MessageForKeyData(d.r, KeyDataPath::kEdit, 0);
-        std::fprintf(
-            c.err,
-            "r730ctl: %s: the macros do not fit the mouse (result %d, %s %d); nothing was sent\n",
-            c.Name().c_str(), d.r, m.id.c_str(), m.value);
+        std::fprintf(c.err,
+                     "r730ctl: %s: the macros do not fit the %s (result %d, %s %d); nothing was "
+                     "sent\n",
+                     c.Name().c_str(), c.kind.c_str(), d.r, m.id.c_str(), m.value);
         return kMacroExitRefused;
     }
     if (d.r < 0) {
-        std::fprintf(c.err,
-                     "r730ctl: %s: writing the key data to the mouse failed (message_text_7)\n",
-                     c.Name().c_str());
+        std::fprintf(c.err, "r730ctl: %s: writing the key data to the %s failed (message_text_7)\n",
+                     c.Name().c_str(), c.kind.c_str());
         return kMacroExitRefused;
     }
     if (d.keyTable != kResultOk) {
         std::fprintf(c.err, "r730ctl: %s: key table: %s (result %d)\n", c.Name().c_str(),
-                     ResultText(d.keyTable, "mouse").c_str(), d.keyTable);
+                     ResultText(d.keyTable, c.kind).c_str(), d.keyTable);
         return kMacroExitRefused;
     }
     return 0;
 }
 
-CZentrelMouseDevice* FindMouse(const std::vector<SessionDevice>& devices) {
+CZentrelUSBDevice* FindDevice(const std::vector<SessionDevice>& devices, const std::string& kind) {
     for (const SessionDevice& d : devices)
-        if (d.kind == "mouse")
-            return dynamic_cast<CZentrelMouseDevice*>(d.device);
+        if (d.kind == kind)
+            return d.device;
     return nullptr;
 }
 
-// The mouse read as `r730ctl mouse` reads it; null when there is none (after
-// a message when it is there but cannot be read: *failed is set then).
-CZentrelMouseDevice* ReadMouse(const MacroContext& c, DiscoverySession& session, bool& failed) {
+// The mouse or keyboard read as `r730ctl mouse|keyboard` reads it; null when
+// there is none (after a message when it is there but cannot be read: *failed
+// is set then).
+CZentrelUSBDevice* ReadDevice(const MacroContext& c, DiscoverySession& session, bool& failed) {
     failed = false;
     if (!session.Scan())
         return nullptr;
-    CZentrelMouseDevice* mouse = FindMouse(session.Devices());
-    if (!mouse)
+    CZentrelUSBDevice* device = FindDevice(session.Devices(), c.kind);
+    if (!device)
         return nullptr;
     failed = true;
-    if (!mouse->CommandLink().Opened()) {
-        std::fprintf(c.err, "r730ctl: %s: cannot open the mouse (permission?)\n", c.Name().c_str());
+    if (!device->CommandLink().Opened()) {
+        std::fprintf(c.err, "r730ctl: %s: cannot open the %s (permission?)\n", c.Name().c_str(),
+                     c.kind.c_str());
         return nullptr;
     }
-    const int read = ReadMouseWithSelectedProfile(*mouse);
+    int read = kResultNoReply;
+    if (auto* mouse = dynamic_cast<CZentrelMouseDevice*>(device))
+        read = ReadMouseWithSelectedProfile(*mouse);
+    else if (auto* keyboard = dynamic_cast<CZentrelKeyboardDevice*>(device))
+        read = ReadKeyboardWithSelectedProfile(*keyboard);
     if (read != kResultOk) {
-        std::fprintf(c.err, "r730ctl: %s: cannot read the mouse: %s (result %d)\n",
-                     c.Name().c_str(), ResultText(read, "mouse").c_str(), read);
+        std::fprintf(c.err, "r730ctl: %s: cannot read the %s: %s (result %d)\n", c.Name().c_str(),
+                     c.kind.c_str(), ResultText(read, c.kind).c_str(), read);
         return nullptr;
     }
     failed = false;
-    return mouse;
+    return device;
+}
+
+// The device's macro delete with the key fix-up (mouse or keyboard).
+MacroDeleteOutcome DeleteOnDevice(CZentrelUSBDevice& device, int index,
+                                  const std::vector<std::string>& listed, bool yes,
+                                  KeyDataResult& sent) {
+    if (auto* mouse = dynamic_cast<CZentrelMouseDevice*>(&device))
+        return mouse->DeleteMacro(
+            index, listed, [yes] { return yes; }, &sent);
+    auto& keyboard = static_cast<CZentrelKeyboardDevice&>(device);
+    return keyboard.DeleteMacro(
+        index, listed, [yes] { return yes; }, &sent);
+}
+
+// The profile file the device object of a kind loads (the list's selection).
+std::string OfflineProfilePath(const std::string& kind) {
+    if (kind == "mouse") {
+        CZentrelMouseDevice offline;
+        SetUpDevice(offline, RowOf(DeviceKind::Mouse));
+        offline.SetProfilePaths();
+        return offline.Profile().GetProfilePath();
+    }
+    CZentrelKeyboardDevice offline;
+    SetUpDevice(offline, RowOf(DeviceKind::Keyboard));
+    offline.SetProfilePaths();
+    return offline.Profile().GetProfilePath();
 }
 
 }  // namespace
 
 int SendMacrosCommand(const MacroContext& c) {
-    if (c.kind != "mouse") {
-        std::fprintf(c.err,
-                     "r730ctl: %s: there is no keyboard device yet: its macros are files only\n",
-                     c.Name().c_str());
-        return kMacroExitUsage;
-    }
     if (c.words.size() != 1)
         return c.Usage("send [--json]");
     DiscoverySession session;
     bool failed = false;
-    CZentrelMouseDevice* mouse = ReadMouse(c, session, failed);
-    if (!mouse)
-        return failed ? kMacroExitRefused : c.Refused("no mouse found");
-    const KeyDataResult d = mouse->SendKeyData();
+    CZentrelUSBDevice* device = ReadDevice(c, session, failed);
+    if (!device)
+        return failed ? kMacroExitRefused : c.Refused("no " + c.kind + " found");
+    const KeyDataResult d = device->SendKeyData();
     if (c.json)
         PrintJson(c.out, KeyDataJson(d));
     else
-        std::fprintf(c.out, "macros %zu, key table %s\n", mouse->ListUsedMacros().size(),
+        std::fprintf(c.out, "macros %zu, key table %s\n", device->ListUsedMacros().size(),
                      d.keyTable == kResultOk ? "sent" : "not sent");
     return ReportKeyData(c, d);
 }
@@ -171,13 +198,12 @@ int DeleteMacroCommand(const MacroContext& c) {
     const std::string name = library.Entries()[static_cast<size_t>(index)].name;
     const std::vector<std::string> listed = ListedProfiles(c);
 
-    if (c.kind == "mouse") {
+    {
         DiscoverySession session;
         bool failed = false;
-        if (CZentrelMouseDevice* mouse = ReadMouse(c, session, failed)) {
+        if (CZentrelUSBDevice* device = ReadDevice(c, session, failed)) {
             KeyDataResult sent;
-            const MacroDeleteOutcome o = mouse->DeleteMacro(
-                index, listed, [&] { return c.yes; }, &sent);
+            const MacroDeleteOutcome o = DeleteOnDevice(*device, index, listed, c.yes, sent);
             return ReportDelete(c, o, index, name, o.currentChanged ? &sent : nullptr);
         }
         if (failed)
@@ -187,12 +213,7 @@ int DeleteMacroCommand(const MacroContext& c) {
     // No device: every profile file is fixed, and none is current, so the
     // question is put when any of them uses the macro.
     std::vector<std::string> paths = listed;
-    if (c.kind == "mouse") {
-        CZentrelMouseDevice offline;  // the profile file the mouse loads
-        SetUpDevice(offline, RowOf(DeviceKind::Mouse));
-        offline.SetProfilePaths();
-        paths.push_back(offline.Profile().GetProfilePath());
-    }
+    paths.push_back(OfflineProfilePath(c.kind));
     for (const std::string& path : paths) {
         if (!c.yes && KeysUseMacro(ProfileKeyList(path), index)) {
             std::fprintf(
@@ -209,9 +230,9 @@ int DeleteMacroCommand(const MacroContext& c) {
     request.index = index;
     request.profilePaths = paths;
     const int code = ReportDelete(c, DeleteMacroWithKeyFixUp(request), index, name, nullptr);
-    if (code == 0 && c.kind == "mouse")
+    if (code == 0)
         std::fprintf(c.err,
-                     "r730ctl: %s: no mouse found: only the files were changed, nothing was sent\n",
-                     c.Name().c_str());
+                     "r730ctl: %s: no %s found: only the files were changed, nothing was sent\n",
+                     c.Name().c_str(), c.kind.c_str());
     return code;
 }

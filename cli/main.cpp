@@ -6,6 +6,7 @@
 #include "cli/device_kinds.h"
 #include "cli/global_options.h"
 #include "cli/interfaces_command.h"
+#include "cli/keyboard_command.h"
 #include "cli/list_command.h"
 #include "cli/macro_command.h"
 #include "cli/monitor_command.h"
@@ -71,24 +72,42 @@ void PrintHelp(std::FILE* out) {
         "                       macro INDEX [mode 0-3|repeat N] | gun 0-3 |\n"
         "                       shortcut NAME (see the README for the names); the\n"
         "                       macros the keys use are sent with the key table\n"
+        "  keyboard SUBCOMMAND [--json]\n"
+        "                       read the keyboard (layout, profile, settings), then show\n"
+        "                       its settings or keys or change one; a change is saved in\n"
+        "                       the profile and, where the keyboard keeps it, written to it:\n"
+        "    show               report rate, repeat rate and delay, Windows-key lock,\n"
+        "                       W key, 6-key mode, light effect, key slots\n"
+        "    rate N             report-rate option 0-3 (written to the keyboard)\n"
+        "    repeat N           key repeat rate 0-255 (profile only)\n"
+        "    repeat-delay N     key repeat delay option 0-3 (profile only)\n"
+        "    winlock on|off     lock the Windows keys (written to the keyboard)\n"
+        "    wkey on|off        the W-key flag (written to the keyboard)\n"
+        "    6key on|off        6-key rollover mode (written to the keyboard)\n"
+        "    defaults           restore the default profile and write it to the keyboard\n"
+        "    keys               each key position: function, code, factory code, the\n"
+        "                       keyboard's slot and LED\n"
+        "    assign POSITION FUNCTION\n"
+        "                       give the key at POSITION (see keys) a function and write\n"
+        "                       the key table: the mouse's functions except dpi and gun,\n"
+        "                       or special off|fn|smart|game | memory 1-5\n"
         "  mouse macro SUBCOMMAND [--json]\n"
         "  keyboard macro SUBCOMMAND [--json]\n"
-        "                       the device's macro library in its data folder (the\n"
-        "                       keyboard's: files only, there is no keyboard device yet):\n"
+        "                       the device's macro library in its data folder:\n"
         "    list               index, name and event count of each macro\n"
         "    new                add a macro named macro_N\n"
         "    rename INDEX NAME  rename a macro (blank and taken names are refused)\n"
         "    delete INDEX [--yes]\n"
         "                       delete a macro; keys using it get their default function\n"
         "                       and keys of later macros follow, in every profile; the\n"
-        "                       mouse then gets the key data; exit 3 without --yes when\n"
+        "                       device then gets the key data; exit 3 without --yes when\n"
         "                       a key of the current profile uses it (nothing changed)\n"
         "    show INDEX         the events as the device gets them\n"
         "    import FILE        add a .mac file as a macro (checked, 64 events at most)\n"
         "    export INDEX FILE  copy the macro's file to FILE\n"
         "    save INDEX FILE    replace the macro's events with those of the .mac file\n"
         "                       FILE (at most 58)\n"
-        "    send               (mouse) send the macros the keys use and the key table\n"
+        "    send               send the macros the keys use and the key table\n"
         "  DEVICE profile SUBCOMMAND [--json]\n"
         "                       the profiles of a device kind in the user's data folder;\n"
         "                       DEVICE: mouse, keyboard, mousepad, headset. copy, rename,\n"
@@ -164,12 +183,8 @@ int RunCommand(int argc, char** argv, int index) {
         return RunMacroCommand(command, argc, argv, index + 2, stdout, stderr);
     if (command == "mouse")
         return RunMouseCommand(argc, argv, index + 1, stdout, stderr);
-    if (command == "keyboard") {
-        std::fprintf(stderr,
-                     "r730ctl: keyboard: only 'keyboard macro ...' is available (there is no "
-                     "keyboard device yet)\n");
-        return 2;
-    }
+    if (command == "keyboard")
+        return RunKeyboardCommand(argc, argv, index + 1, stdout, stderr);
     std::fprintf(stderr, "r730ctl: unknown command '%s' (see r730ctl --help)\n", command.c_str());
     return 2;
 }

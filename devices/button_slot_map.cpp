@@ -34,6 +34,7 @@ constexpr std::array<Triple, kMouseButtons> kButtonFunctions = {{
 }};
 
 constexpr char kSlotsMember[] = "slots";
+constexpr unsigned kMaxKeySlots = 170;  // a 512-byte key table holds 170 slots
 
 Triple SlotBytes(std::span<const uint8_t> table, size_t slot) {
     return {table[slot * 3], table[slot * 3 + 1], table[slot * 3 + 2]};
@@ -130,36 +131,52 @@ std::string ButtonSlotFileName(uint16_t vendorId, uint16_t productId, uint16_t s
     return name;
 }
 
-ButtonSlots LoadButtonSlots(const std::string& path) {
-    ButtonSlots map = NoButtonSlots();
+std::vector<int> LoadSlotList(const std::string& path, size_t count) {
+    std::vector<int> slots(count, -1);
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return map;
+        return slots;
     std::string text;
     if (ReadWholeFile(path, text) != 0)
-        return map;
+        return slots;
     const Json::Value root = CJsonFileUtil::ParseJson(text);
     if (!root.isObject())
-        return map;
+        return slots;
     const Json::Value& list = root[kSlotsMember];
-    if (!list.isArray() || list.size() != kMouseButtons)
-        return map;
-    for (Json::ArrayIndex b = 0; b < kMouseButtons; ++b) {
-        const Json::Value& slot = list[b];
-        if (slot.isUInt() && slot.asUInt() < kNoSlot)  // a key table holds 170 slots at most
-            map[b] = static_cast<uint8_t>(slot.asUInt());
+    if (!list.isArray() || list.size() != count)
+        return slots;
+    for (Json::ArrayIndex i = 0; i < count; ++i) {
+        const Json::Value& slot = list[i];
+        if (slot.isUInt() && slot.asUInt() < kMaxKeySlots)
+            slots[i] = static_cast<int>(slot.asUInt());
     }
-    return map;
+    return slots;
 }
 
-int SaveButtonSlots(const std::string& path, const ButtonSlots& slots) {
+int SaveSlotList(const std::string& path, std::span<const int> slots) {
     Json::Value list(Json::arrayValue);
-    for (uint8_t slot : slots)
-        list.append(slot == kNoSlot ? Json::Value() : Json::Value(slot));
+    for (int slot : slots)
+        list.append(slot < 0 ? Json::Value() : Json::Value(slot));
     Json::Value root(Json::objectValue);
     root[kSlotsMember] = list;
     struct stat st {};
     if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && unlink(path.c_str()) != 0)
         return errno != 0 ? errno : EIO;
     return CJsonFileUtil::WriteJsonFile(path, root);
+}
+
+ButtonSlots LoadButtonSlots(const std::string& path) {
+    ButtonSlots map = NoButtonSlots();
+    const std::vector<int> list = LoadSlotList(path, kMouseButtons);
+    for (size_t b = 0; b < kMouseButtons; ++b)
+        if (list[b] >= 0)
+            map[b] = static_cast<uint8_t>(list[b]);
+    return map;
+}
+
+int SaveButtonSlots(const std::string& path, const ButtonSlots& slots) {
+    std::vector<int> list;
+    for (uint8_t slot : slots)
+        list.push_back(slot == kNoSlot ? -1 : slot);
+    return SaveSlotList(path, list);
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "profiles/profile_records.h"
 
@@ -45,6 +46,15 @@ ButtonSlots BuildButtonSlots(std::span<const uint8_t> table, size_t slots,
 // The map file of one mouse, a plain name inside the device folder:
 // "ButtonSlots_VVVV_PPPP_SSSS.json" (vendor id, product id, sensor id in hex).
 std::string ButtonSlotFileName(uint16_t vendorId, uint16_t productId, uint16_t sensorId);
+
+// A list of slots kept at path: {"slots": [slot or null, … `count` entries]};
+// -1 for null and for an entry that is not a whole number from 0 to 169. A
+// file that is missing, not a regular file (a link included), too large or not
+// of this form gives `count` times -1.
+std::vector<int> LoadSlotList(const std::string& path, size_t count);
+// Writes the list (-1: null) whole to a temporary file renamed over path; a
+// link at path is replaced, not followed. Returns 0 or the errno value.
+int SaveSlotList(const std::string& path, std::span<const int> slots);
 
 // The map kept at path: {"slots": [slot or null, … one per button]}. A file
 // that is missing, not a regular file (a link included), too large or not of

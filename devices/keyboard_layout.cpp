@@ -1,6 +1,7 @@
 #include "devices/keyboard_layout.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -67,21 +68,78 @@ bool KeyboardPositionHasKey(size_t position) {
 
 KeyboardPositionMaps BuildKeyboardPositionMaps(std::span<const uint8_t> keyTable, size_t slots,
                                                std::span<const uint8_t> ledMap) {
+    std::array<uint8_t, kKeyboardPositionCount> none{};
+    none.fill(kKeyboardUnmapped);
+    return BuildKeyboardPositionMaps(keyTable, slots, ledMap, none, {});
+}
+
+KeyboardPositionMaps BuildKeyboardPositionMaps(
+    std::span<const uint8_t> keyTable, size_t slots, std::span<const uint8_t> ledMap,
+    const std::array<uint8_t, kKeyboardPositionCount>& learned, std::span<const KeyTriple> given) {
+    slots = std::min({slots, keyTable.size() / 3, size_t{kKeyboardUnmapped}});
+    auto held = [&](size_t slot) {
+        return KeyTriple{keyTable[slot * 3], keyTable[slot * 3 + 1], keyTable[slot * 3 + 2]};
+    };
+    auto holds = [&](const KeyTriple& function) {
+        for (size_t k = 0; k < slots; ++k)
+            if (held(k) == function)
+                return true;
+        return false;
+    };
+
+    // Learned slots in range that no other key claims (positions without a
+    // key share theirs).
     KeyboardPositionMaps maps;
     maps.slot.fill(kKeyboardUnmapped);
     maps.led.fill(kKeyboardUnmapped);
-    slots = std::min({slots, keyTable.size() / 3, size_t{kKeyboardUnmapped}});
+    std::vector<int> claims(slots, 0);
+    for (size_t j = 0; j < kKeyboardPositionCount; ++j)
+        if (kTable[j] != kNoKey && learned[j] < slots)
+            ++claims[learned[j]];
+    for (size_t j = 0; j < kKeyboardPositionCount; ++j)
+        if (learned[j] < slots && (kTable[j] == kNoKey || claims[learned[j]] == 1))
+            maps.slot[j] = learned[j];
+
+    // Every key the map knows shows its factory function somewhere: a factory table.
+    bool everyFactoryShown = true;
+    for (size_t j = 0; j < kKeyboardPositionCount && everyFactoryShown; ++j)
+        everyFactoryShown =
+            kTable[j] == kNoKey || maps.slot[j] == kKeyboardUnmapped || holds(kTable[j]);
+    bool misfit = false;
+    for (size_t j = 0; j < kKeyboardPositionCount && !misfit; ++j) {
+        if (maps.slot[j] == kKeyboardUnmapped || kTable[j] == kNoKey)
+            continue;
+        const KeyTriple h = held(maps.slot[j]);
+        const bool othersFactory = h != kTable[j] && h != kNoKey &&
+                                   std::find(kTable.begin(), kTable.end(), h) != kTable.end();
+        const bool wasGiven = j < given.size() && given[j] == h;
+        misfit = othersFactory && !wasGiven;
+    }
+    if (everyFactoryShown && misfit) {
+        for (size_t j = 0; j < kKeyboardPositionCount; ++j)
+            if (maps.slot[j] != kKeyboardUnmapped && held(maps.slot[j]) != kTable[j])
+                maps.slot[j] = kKeyboardUnmapped;
+    }
+
+    std::vector<bool> taken(slots, false);
+    for (size_t j = 0; j < kKeyboardPositionCount; ++j)
+        if (maps.slot[j] != kKeyboardUnmapped && kTable[j] != kNoKey)
+            taken[maps.slot[j]] = true;
     for (size_t j = 0; j < kKeyboardPositionCount; ++j) {
-        const KeyTriple want = kTable[j];
+        if (maps.slot[j] != kKeyboardUnmapped)
+            continue;
+        const bool hasKey = kTable[j] != kNoKey;
         for (size_t k = 0; k < slots; ++k) {
-            const KeyTriple have{keyTable[k * 3], keyTable[k * 3 + 1], keyTable[k * 3 + 2]};
-            if (have == want) {
-                maps.slot[j] = static_cast<uint8_t>(k);
-                if (k < ledMap.size())
-                    maps.led[j] = ledMap[k];
-                break;
-            }
+            if ((hasKey && taken[k]) || held(k) != kTable[j])
+                continue;
+            maps.slot[j] = static_cast<uint8_t>(k);
+            if (hasKey)
+                taken[k] = true;
+            break;
         }
     }
+    for (size_t j = 0; j < kKeyboardPositionCount; ++j)
+        if (maps.slot[j] != kKeyboardUnmapped && maps.slot[j] < ledMap.size())
+            maps.led[j] = ledMap[maps.slot[j]];
     return maps;
 }

@@ -37,3 +37,18 @@ struct KeyboardPositionMaps {
 // map gives no LED.
 KeyboardPositionMaps BuildKeyboardPositionMaps(std::span<const uint8_t> keyTable, size_t slots,
                                                std::span<const uint8_t> ledMap);
+
+// The same for a keyboard whose map was learned before. The key table shows
+// factory functions only until keys are given others; then a key's slot no
+// longer says whose it is. So the slots learned from the factory functions
+// (`learned`, one per position, kKeyboardUnmapped: unknown) are kept while
+// they lie below `slots` and no other key claims the same slot, unless the
+// table shows the factory function of every key so kept again and some kept slot holds
+// another key's factory function that its own key was not given (`given`: the
+// three bytes each position was last sent, as PlanKeyTable places them; a
+// shorter span: unknown): then the table is laid out otherwise than learned
+// and those slots are found again. A position still without a slot takes the
+// first slot no key has taken that holds its factory function.
+KeyboardPositionMaps BuildKeyboardPositionMaps(
+    std::span<const uint8_t> keyTable, size_t slots, std::span<const uint8_t> ledMap,
+    const std::array<uint8_t, kKeyboardPositionCount>& learned, std::span<const KeyTriple> given);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
+#include "devices/button_slot_map.h"
 #include "devices/device_ids.h"
 #include "devices/device_types.h"
 #include "devices/key_table_image.h"
@@ -101,9 +103,40 @@ int CZentrelKeyboardDevice::ReadKeyboardLayout() {
     keyTable_ = std::move(table);
     ledMap_ = std::move(leds);
     slotCount_ = slots;
-    maps_ = BuildKeyboardPositionMaps(keyTable_, slotCount_, ledMap_);
     layoutRead_ = true;
+    RebuildPositionMaps();
     return kResultOk;
+}
+
+std::string CZentrelKeyboardDevice::SlotMapPath() {
+    char name[64];
+    std::snprintf(name, sizeof name, "KeySlots_%04X_%04X.json", Identity().vendorId,
+                  Identity().productId);
+    return ProfileFolder() + name;
+}
+
+void CZentrelKeyboardDevice::RebuildPositionMaps() {
+    if (!layoutRead_)
+        return;
+    const std::string path = SlotMapPath();
+    const std::vector<int> file = LoadSlotList(path, kKeyboardPositionCount);
+    std::array<uint8_t, kKeyboardPositionCount> learned{};
+    for (size_t j = 0; j < kKeyboardPositionCount; ++j)
+        learned[j] = file[j] < 0 ? kKeyboardUnmapped : static_cast<uint8_t>(file[j]);
+    // What each learned slot was last given (macros carry the slot numbers of this walk).
+    std::vector<KeyTriple> given(kKeyboardPositionCount, KeyTriple{0xFF, 0xFF, 0xFF});
+    const KeyPositions positions{learned, kKeyboardUnmapped, slotCount_};
+    for (const PlacedKey& p :
+         PlanKeyTable(keys_, positions, static_cast<size_t>(MacroCount())).placed)
+        if (p.key < given.size())
+            given[p.key] = KeyTriple{p.sent.category, p.sent.param1, p.sent.param2};
+    maps_ = BuildKeyboardPositionMaps(keyTable_, slotCount_, ledMap_, learned, given);
+    std::vector<int> now(kKeyboardPositionCount, -1);
+    for (size_t j = 0; j < kKeyboardPositionCount; ++j)
+        if (maps_.slot[j] != kKeyboardUnmapped)
+            now[j] = maps_.slot[j];
+    if (now != file && SaveSlotList(path, now) != 0)
+        DebugTrace("the key slot map could not be kept: " + path);
 }
 
 // ---- settings block ----
@@ -185,6 +218,8 @@ int CZentrelKeyboardDevice::ReadKeyboard() {
     AssertDeviceThread("ReadKeyboard");
     const int layout = ReadKeyboardLayout();
     LoadSelectedProfile();
+    // After the profile: it tells what the learned slots were given.
+    RebuildPositionMaps();
     const int settings = ReadKeyboardSettings();
     ApplyToPage();
     StopLightingThread();
@@ -324,8 +359,10 @@ int CZentrelKeyboardDevice::SendKeyTable(const std::vector<KeyEntry>& keys) {
         return kResultNoReply;
     return RunTransfer(link, [this] { return Reachable(); }, {[&] {
                            const int written = WriteKeyTable(link, image.data(), 0);
-                           if (written == kResultOk)
+                           if (written == kResultOk) {
                                keyTable_ = image;
+                               RebuildPositionMaps();
+                           }
                            return written;
                        }});
 }

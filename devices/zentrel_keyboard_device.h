@@ -45,6 +45,8 @@ class CZentrelKeyboardDevice : public CZentrelUSBDevice {
     uint8_t ActiveProfile() const { return activeProfile_; }
     uint8_t SyncByte17() const { return syncByte17_; }
     bool LayoutRead() const { return layoutRead_; }
+    // The file that keeps this keyboard's position-to-slot map, in the device folder.
+    std::string SlotMapPath();
     // The device codes of the effect list, in list order.
     std::vector<int> EffectCodes() const;
 
@@ -123,6 +125,9 @@ class CZentrelKeyboardDevice : public CZentrelUSBDevice {
     void ApplyCustomColours();
     DeviceCommit CommitSystem(bool writesDevice);
     KeyPositions Positions() const;
+    // The position maps for the key table last read or sent, from the map
+    // learned before (its file), kept in that file when it changed.
+    void RebuildPositionMaps();
     int MacroCount();
 
     CKeyboardProfiledata profile_;

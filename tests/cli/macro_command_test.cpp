@@ -168,8 +168,8 @@ TEST_F(MacroCommand, SavedEventsShowAsTheDeviceGetsThem) {
     EXPECT_TRUE(std::filesystem::exists(mouse_.Home() + kKeyboardFolder + "/macro.config"));
     EXPECT_EQ(Keyboard({"list"}).out, "0\tmacro_1\t0 events\n");
     run = Keyboard({"send"});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_NE(run.err.find("there is no keyboard device yet"), std::string::npos) << run.err;
+    EXPECT_EQ(run.exitCode, 1);  // without a keyboard there is nothing to send to
+    EXPECT_NE(run.err.find("no keyboard found"), std::string::npos) << run.err;
 }
 
 // ---- with the simulated mouse ----

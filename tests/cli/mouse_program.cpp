@@ -27,7 +27,7 @@ std::vector<uint8_t> FromHex(const std::string& hex) {
 ProgramRun MouseProgram::Run(const std::vector<std::string>& mouseArgs) const {
     std::vector<std::string> args = {"XDG_DATA_HOME=" + home_.Path(), R730CTL, simulate_,
                                      "--sim-state", State()};
-    args.emplace_back("mouse");
+    args.emplace_back(device_);
     args.insert(args.end(), mouseArgs.begin(), mouseArgs.end());
     return RunProgram("env", args);
 }
@@ -42,7 +42,7 @@ Json::Value MouseProgram::Json(const std::vector<std::string>& mouseArgs, int ex
 
 std::vector<uint8_t> MouseProgram::DeviceArea(const char* area) const {
     const Json::Value state = ParseJson(ReadWholeFile(State()));
-    return FromHex(state["devices"]["mouse"][area].asString());
+    return FromHex(state["devices"][device_][area].asString());
 }
 
 void MouseProgram::SetKeyTable(uint8_t slots, const std::vector<uint8_t>& table) const {
@@ -68,15 +68,16 @@ void MouseProgram::SetKeyTable(uint8_t slots, const std::vector<uint8_t>& table)
     WriteWholeFile(State(), Json::writeString(Json::StreamWriterBuilder(), state));
 }
 
-std::string SelectedProfilePath(const std::string& home) {
-    const std::string folder = home + kProfileFolder;
+std::string SelectedProfilePath(const std::string& home, const std::string& deviceFolder) {
+    const std::string folder = home + deviceFolder;
     const Json::Value list = ParseJson(ReadWholeFile(folder + "/ProfileList.ini"));
     const Json::Value& entry = list["profilelist"][list["profileselect"].asUInt()];
     return folder + "/" + entry["profileUUID"].asString() + ".Json";
 }
 
 Json::Value MouseProgram::Profile() const {
-    return ParseJson(ReadWholeFile(SelectedProfilePath(home_.Path())))["Device"][0];
+    const std::string folder = "/R730-VXT-1K Gaming Mouse/" + device_;
+    return ParseJson(ReadWholeFile(SelectedProfilePath(home_.Path(), folder)))["Device"][0];
 }
 
 Captured RunMouseInProcess(std::vector<std::string> args) {

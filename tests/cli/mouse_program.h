@@ -15,8 +15,10 @@
 
 inline constexpr char kProfileFolder[] = "/R730-VXT-1K Gaming Mouse/mouse";
 
-// The file of the profile the mouse folder's list has selected, below home.
-std::string SelectedProfilePath(const std::string& home);
+// The file of the profile the mouse folder's (or another device folder's) list
+// has selected, below home.
+std::string SelectedProfilePath(const std::string& home,
+                                const std::string& folder = kProfileFolder);
 
 Json::Value ParseJson(const std::string& text);
 std::vector<uint8_t> FromHex(const std::string& hex);
@@ -25,8 +27,9 @@ std::vector<uint8_t> FromHex(const std::string& hex);
 // runs of the program one after the other.
 class MouseProgram {
   public:
-    explicit MouseProgram(std::string simulate = "--simulate=mouse")
-        : simulate_(std::move(simulate)) {}
+    // `device`: the r730ctl word and state-file name of the device ("mouse", "keyboard").
+    explicit MouseProgram(std::string simulate = "--simulate=mouse", std::string device = "mouse")
+        : simulate_(std::move(simulate)), device_(std::move(device)) {}
 
     ProgramRun Run(const std::vector<std::string>& mouseArgs) const;
     // A run whose JSON output is returned (the test fails on another exit code).
@@ -39,12 +42,13 @@ class MouseProgram {
     // Gives the simulated mouse `slots` key slots and the 512-byte key table
     // area `table` in its state file (made first when there is none).
     void SetKeyTable(uint8_t slots, const std::vector<uint8_t>& table) const;
-    // The mouse's device object of the profile file.
+    // The device object of the selected profile's file.
     Json::Value Profile() const;
 
   private:
     TempFolder home_;
     std::string simulate_;
+    std::string device_;
 };
 
 // `r730ctl mouse ARGS` run in this process (XDG_DATA_HOME as the caller set it).

@@ -124,6 +124,40 @@ TEST(KeyboardPositions, MapsByFactoryFunction) {
     EXPECT_EQ(maps.led[0], kKeyboardUnmapped);
 }
 
+TEST(KeyboardPositions, LearnedSlotsOutliveReassignedKeys) {
+    const KeyTriple a{0x20, 0, 4}, b{0x20, 0, 5}, c{0x20, 0, 6};
+    const std::vector<uint8_t> leds = {0, 1, 2};
+    KeyboardPositionMaps first = BuildKeyboardPositionMaps(Table({b, a, c}), 3, leds);
+    ASSERT_EQ(first.slot[64], 1);  // A
+    ASSERT_EQ(first.slot[89], 0);  // B
+
+    // A and B swapped by the user: the table shows each other's factory
+    // function, which is what they were given, so the learned slots stay.
+    std::vector<KeyTriple> given(kKeyboardPositionCount, KeyTriple{0xFF, 0xFF, 0xFF});
+    given[64] = b;
+    given[89] = a;
+    KeyboardPositionMaps again =
+        BuildKeyboardPositionMaps(Table({a, b, c}), 3, leds, first.slot, given);
+    EXPECT_EQ(again.slot[64], 1);
+    EXPECT_EQ(again.slot[89], 0);
+    EXPECT_EQ(again.led[64], 1);
+    // A key given a function no key has at the factory keeps its slot too.
+    given[64] = KeyTriple{0x70, 0, 0};
+    again = BuildKeyboardPositionMaps(Table({b, {0x70, 0, 0}, c}), 3, leds, first.slot, given);
+    EXPECT_EQ(again.slot[64], 1);
+
+    // The same factory functions laid out otherwise, and not given: this table
+    // is not the one learned, so the slots are found again.
+    given.assign(kKeyboardPositionCount, KeyTriple{0xFF, 0xFF, 0xFF});
+    again = BuildKeyboardPositionMaps(Table({a, b, c}), 3, leds, first.slot, given);
+    EXPECT_EQ(again.slot[64], 0);
+    EXPECT_EQ(again.slot[89], 1);
+    // A learned slot beyond the reported slots is not trusted.
+    std::array<uint8_t, kKeyboardPositionCount> learned = first.slot;
+    learned[87] = 9;  // C
+    EXPECT_EQ(BuildKeyboardPositionMaps(Table({b, a, c}), 3, leds, learned, given).slot[87], 2);
+}
+
 class RecordingEvents : public DeviceEvents {
   public:
     void ArmEntryTimer(int id, int ms) override {
@@ -329,8 +363,11 @@ TEST_P(KeyboardOnSim, AnAssignmentGoesToTheSlotOfItsPosition) {
         }
     }
     EXPECT_EQ(ProfileFile()["KeyList"][64]["Assignment"].asUInt(), 0x200005u);
-    // The maps stay those of the factory functions.
+    // Read again (the next start): A's slot now holds B, yet A keeps its slot
+    // and B its own.
+    Read();
     EXPECT_EQ(keyboard_->PositionMaps().slot[64], slotA);
+    EXPECT_EQ(keyboard_->PositionMaps().slot[89], slotB);
 }
 
 TEST_P(KeyboardOnSim, CustomColoursGoToTheGroupsBlockByLed) {
