@@ -261,7 +261,8 @@ TEST(ProfileCommand, WrongUseChangesNothing) {
     }
     EXPECT_EQ(ReadWholeFile(listFile), before);
     const ProgramRun other = RunProgram(R730CTL, {"keyboard", "show"});
-    EXPECT_EQ(other.exitCode, 2);
+    EXPECT_EQ(other.exitCode, 1);  // no keyboard here
+    EXPECT_NE(other.err.find("no keyboard found"), std::string::npos) << other.err;
 }
 
 // What a device command hands its device as the profile file name.
