@@ -1,7 +1,6 @@
 #include "devices/profile_apply.h"
 
 #include "devices/device_kind.h"
-#include "devices/zentrel_mouse_device.h"
 #include "devices/zentrel_usb_device.h"
 #include "link/result_codes.h"
 #include "profiles/profile_list.h"
@@ -46,9 +45,12 @@ ProfileApplyResult ApplyPickedProfile(
     return result;
 }
 
-ProfileApplyResult ApplyPickedProfile(ProfileList& list, int index, CZentrelMouseDevice& mouse) {
-    return ApplyPickedProfile(list, index, mouse,
-                              [&mouse](const std::string& id) { mouse.SetProfileFileName(id); });
+ProfileApplyResult ApplyPickedProfile(ProfileList& list, int index, CZentrelUSBDevice& device) {
+    const DeviceKindRow& kind = KindOf(device);
+    return ApplyPickedProfile(list, index, device, [&device, &kind](const std::string& id) {
+        if (kind.takeProfileId)
+            kind.takeProfileId(device, id);
+    });
 }
 
 void ProfilePickDebounce::Pick(int index, uint64_t nowMs) {

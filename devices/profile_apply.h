@@ -9,7 +9,6 @@
 #include <string>
 
 class CZentrelUSBDevice;
-class CZentrelMouseDevice;
 class ProfileList;
 
 inline constexpr uint64_t kProfilePickDelayMs = 400;
@@ -34,8 +33,9 @@ struct ProfileApplyResult {
 // Nothing reaches the device when index is not an entry of the list.
 ProfileApplyResult ApplyPickedProfile(ProfileList& list, int index, CZentrelUSBDevice& device,
                                       const std::function<void(const std::string&)>& handProfileId);
-// The same for the mouse, which takes the identifier as its profile file name.
-ProfileApplyResult ApplyPickedProfile(ProfileList& list, int index, CZentrelMouseDevice& mouse);
+// The same for a device of any kind: its kind takes the identifier as its
+// profile file name (the kind table's hand-over).
+ProfileApplyResult ApplyPickedProfile(ProfileList& list, int index, CZentrelUSBDevice& device);
 
 // Picks of the drop-down list, told with the time they happened; Due says
 // when the last one is to be applied. Each pick starts the wait again.

@@ -37,10 +37,7 @@ T* Control(QWidget* root, const QString& name) {
 }
 
 void SetChecked(QWidget* root, const QString& name, bool on) {
-    if (auto* b = Control<QAbstractButton>(root, name)) {
-        QSignalBlocker block(b);
-        b->setChecked(on);
-    }
+    SetPageChecked(root, name, on);
 }
 
 void SelectComboByData(QComboBox* combo, int value) {
@@ -55,27 +52,14 @@ void SelectComboByData(QComboBox* combo, int value) {
 }  // namespace
 
 MousePage::MousePage(DeviceHub& hub, CZentrelMouseDevice& mouse, QWidget* parent)
-    : DevicePage(hub, mouse, parent), mouse_(mouse) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    QWidget* content = LoadLayout("mouse_page.ui", this);
-    if (!content)
-        content = new QWidget(this);
-    SetContent(content);
-    layout->addWidget(Content());
+    : SettingsPage(hub, mouse, "mouse_page.ui", parent), mouse_(mouse) {
     for (int i = 0;; ++i) {
         auto* led = Control<CLedDotUI>(Content(), QString("light_%1").arg(i));
         if (!led)
             break;
         leds_.push_back(led);
     }
-    for (int tab = 1; tab <= kFeatureTabCount; ++tab) {
-        auto* option = Control<QWidget>(Content(), kFeatureTabNames[static_cast<size_t>(tab - 1)]);
-        const TabVisibility rule = FeatureTabVisibility(KindOf(mouse_).profileListKind, tab);
-        if (option && rule != TabVisibility::Keep)
-            option->setVisible(rule == TabVisibility::Show);
-    }
-    DoSelectFeatureTab(kPerformanceTab);
+    SelectFeatureTab(kPerformanceTab);
     // DPI fields take digits only.
     for (int i = 0; i < kSnapshotStages; ++i)
         if (auto* edit = Control<QLineEdit>(Content(), QString("DPI_edit_%1").arg(i)))
@@ -92,58 +76,7 @@ MousePage::MousePage(DeviceHub& hub, CZentrelMouseDevice& mouse, QWidget* parent
         connect(slider, &QSlider::valueChanged, label,
                 [label](int value) { label->setText(QString::number(value)); });
     }
-    // Sliders take the keyboard once clicked or tabbed to, and the wheel only then.
-    for (auto* slider : Content()->findChildren<QSlider*>()) {
-        slider->setFocusPolicy(Qt::StrongFocus);
-        slider->installEventFilter(this);
-    }
-
-    // The profile bar, filled from the list the device thread read (or made) first.
-    CZentrelMouseDevice* device = &mouse_;
-    bar_ = new CDeviceProfileUI(
-        KindOf(mouse_).profileListKind, mouse_.ProfileFolder(),
-        mouse_.DefaultDataFolder() + mouse_.FolderName() + ".Json",
-        [&hub, device](std::function<void()> work) { return hub.Post(device, std::move(work)); },
-        this);
-    if (auto* slot = Control<QWidget>(Content(), "DeviceProfileItem")) {
-        if (!slot->layout())
-            new QHBoxLayout(slot);
-        slot->layout()->setContentsMargins(0, 0, 0, 0);
-        slot->layout()->addWidget(bar_);
-    }
-    bar_->Load();
-    connect(bar_, &CDeviceProfileUI::applyRequested, this, &MousePage::ApplyProfile);
-    connect(bar_, &CDeviceProfileUI::resetDone, this, &MousePage::ReloadProfile);
     ShowSettingsPage(0);
-    hintReset_.setSingleShot(true);
-    connect(&hintReset_, &QTimer::timeout, this, &MousePage::ShowDefaultHint);
-    if (auto* battery = Control<QLabel>(Content(), "device_battery"))
-        battery->hide();
-}
-
-// A wheel turned over a slider the user is not working with scrolls past it
-// instead of changing a setting.
-bool MousePage::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Wheel) {
-        if (auto* slider = qobject_cast<QSlider*>(watched); slider && !slider->hasFocus()) {
-            event->ignore();
-            return true;
-        }
-    }
-    return DevicePage::eventFilter(watched, event);
-}
-
-bool MousePage::event(QEvent* event) {
-    return HandleUiCall(event) || DevicePage::event(event);
-}
-
-void MousePage::DoSelectFeatureTab(int tab) {
-    if (tab < 1 || tab > kFeatureTabCount)
-        return;
-    SetChecked(Content(), kFeatureTabNames[static_cast<size_t>(tab - 1)], true);
-    if (auto* pages = Control<QStackedWidget>(Content(), "device_function_layout"))
-        if (tab - 1 < pages->count())
-            pages->setCurrentIndex(tab - 1);
 }
 
 void MousePage::ShowSettingsPage(int page) {
@@ -153,22 +86,7 @@ void MousePage::ShowSettingsPage(int page) {
     pages->setCurrentIndex(page);
     SetChecked(Content(), QString("mouse_device_seting_option_%1").arg(page), true);
     // The pointer values stay in the profile; the hint line says so on their page.
-    hintId_ = page == kPointerPage ? "pointer_values_note" : "device_tishi_info";
-    if (!hintReset_.isActive())
-        ShowDefaultHint();
-}
-
-void MousePage::ShowDefaultHint() {
-    if (auto* hint = Control<QLabel>(Content(), "device_tishi_info")) {
-        hint->setProperty("langId", hintId_);
-        hint->setText(AppLanguage().Text(hintId_));
-        hint->setProperty("editResult", QVariant());
-    }
-}
-
-void MousePage::SelectOption(const QString& prefix, int count, int selected) {
-    for (int i = 0; i < count; ++i)
-        SetChecked(Content(), prefix + QString::number(i), i == selected);
+    SetHintId(page == kPointerPage ? "pointer_values_note" : "device_tishi_info");
 }
 
 void MousePage::ShowDpiText(int stage, int level) {
@@ -278,69 +196,8 @@ void MousePage::DoShowStatus(const StatusRecord& record) {
 void MousePage::Edit(const std::string& field,
                      std::function<MouseCommit(CZentrelMouseDevice&)> edit, bool writesDevice) {
     CZentrelMouseDevice* mouse = &mouse_;
-    DeviceHub* hub = &Hub();
-    // The page outlives the device work: the queues stop before the window goes.
-    MousePage* page = this;
-    Hub().Post(
-        mouse,
-        [mouse, hub, page, edit = std::move(edit), writesDevice] {
-            const MouseCommit c = edit(*mouse);
-            hub->PublishSnapshot(mouse);  // before editDone, in order
-            RunOnUi(page, [page, c, writesDevice] {
-                page->ShowEditResult(c, writesDevice);
-                emit page->editDone(c.saved, c.sent);
-            });
-        },
-        "edit " + field);
-}
-
-namespace {
-
-// Why the mouse did not take a change, as the hint line says it.
-const char* ReasonId(int sent) {
-    switch (sent) {
-        case kResultWriteFailed:
-            return "edit_reason_write_failed";
-        case kResultReceiverRefused:
-            return "edit_reason_receiver";
-        case kResultDeviceRefused:
-        case kResultDeviceBusy:
-            return "edit_reason_refused";
-        default:
-            return "edit_reason_no_reply";
-    }
-}
-
-}  // namespace
-
-// The hint line below the page says for a few seconds what the last change
-// gave: saved and written, saved only and why, or not saved.
-void MousePage::ShowEditResult(const MouseCommit& c, bool writesDevice) {
-    QString text;
-    if (c.saved != 0) {
-        text = AppLanguage()
-                   .Text("edit_result_not_saved")
-                   .arg(QString::fromLocal8Bit(std::strerror(c.saved)));
-    } else if (!writesDevice) {
-        text = AppLanguage().Text("edit_result_kept");
-    } else if (c.sent == kResultOk) {
-        text = AppLanguage().Text("edit_result_sent");
-    } else {
-        text = AppLanguage().Text("edit_result_not_sent").arg(AppLanguage().Text(ReasonId(c.sent)));
-    }
-    if (!pendingNote_.isEmpty())
-        text = pendingNote_ + " " + text;
-    pendingNote_.clear();
-    ShowHint(text, c.ok() || !writesDevice);
-}
-
-void MousePage::ShowHint(const QString& text, bool ok) {
-    auto* hint = Control<QLabel>(Content(), "device_tishi_info");
-    if (!hint)
-        return;
-    hint->setText(text);
-    hint->setProperty("editResult", ok ? "ok" : "failed");
-    hintReset_.start(kEditResultShownMs);
+    PostEdit(
+        field, [mouse, edit = std::move(edit)] { return edit(*mouse); }, writesDevice);
 }
 
 std::pair<int, int> MousePage::DpiRange() const {
@@ -379,63 +236,8 @@ void MousePage::CommitPointerValues() {
         false);
 }
 
-// Applies entry `index` of the profile list on the device thread: select,
-// load, drop missing macros, show, write the settings area and the key data.
-void MousePage::ApplyProfile(int index) {
-    CZentrelMouseDevice* mouse = &mouse_;
-    DeviceHub* hub = &Hub();
-    // The page outlives the device work: the queues stop before the window goes.
-    MousePage* page = this;
-    bar_->SetReady(false);
-    // Loading the profile shows it on the page (the device asks for it).
-    Hub().Post(mouse, [mouse, hub, page, index] {
-        ProfileList list;
-        OpenDeviceProfileList(*mouse, list);
-        const ProfileApplyResult r = ApplyPickedProfile(list, index, *mouse);
-        const KeyDataMessage message = MessageForKeyData(
-            r.applied ? r.keyData : 0, KeyDataPath::kProfile, mouse->InfoBlock()[18]);
-        RunOnUi(page,
-                [page, message, keyData = r.keyData] { page->ProfileDone(keyData, message); });
-    });
-}
-
-// After a reset: the mouse loads its profile again, shows it, and writes its
-// settings area and key data.
-void MousePage::ReloadProfile() {
-    CZentrelMouseDevice* mouse = &mouse_;
-    DeviceHub* hub = &Hub();
-    // The page outlives the device work: the queues stop before the window goes.
-    MousePage* page = this;
-    bar_->SetReady(false);
-    // Loading the profile shows it on the page (the device asks for it).
-    Hub().Post(mouse, [mouse, hub, page] {
-        mouse->LoadSelectedProfile();
-        mouse->OnMacrosChanged();
-        mouse->ApplyToPage();
-        mouse->SendSettings(0, 0);
-        const int keyData = mouse->SendKeyData().r;
-        const KeyDataMessage message =
-            MessageForKeyData(keyData, KeyDataPath::kProfile, mouse->InfoBlock()[18]);
-        mouse->SendKeyAssignments();
-        RunOnUi(page, [page, keyData, message] { page->ProfileDone(keyData, message); });
-    });
-}
-
-void MousePage::ProfileDone(int keyData, const KeyDataMessage& message) {
-    bar_->SetReady(true);
-    bar_->Load();  // the device thread stored the selection in the list file
-    emit profileApplied(keyData);
-    if (message.id.empty())
-        return;
-    // The text is a format with one %d, filled and shown as it is.
-    QString text = AppLanguage().Text(QString::fromStdString(message.id));
-    if (message.hasValue)
-        text.replace("%d", QString::number(message.value));
-    ShowMessageWindow(window(), {}, text, 96, false, kMessageOk);
-}
-
 bool MousePage::DoHandleNotify(const Notification& n) {
-    if (bar_ && bar_->HandleNotify(n))
+    if (HandleBarNotify(n))
         return true;
     const QString& name = n.name;
     const QString prefix = NamePrefix(name);
@@ -553,8 +355,8 @@ bool MousePage::DoHandleNotify(const Notification& n) {
         if (!note.isEmpty())
             ShowHint(note, false);
         if (level == state_.stages[stage].level)
-            return true;      // no change: nothing to save or write
-        pendingNote_ = note;  // stays in front of the edit's result
+            return true;       // no change: nothing to save or write
+        SetPendingNote(note);  // stays in front of the edit's result
         Edit("stage dpi " + std::to_string(stage),
              [stage, dpi](CZentrelMouseDevice& m) { return m.SetStageDpi(stage, dpi); });
         return true;

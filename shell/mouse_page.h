@@ -15,13 +15,13 @@
 #include "devices/mouse_dpi.h"
 #include "devices/mouse_snapshot.h"
 #include "devices/zentrel_mouse_device.h"
-#include "shell/device_page.h"
+#include "shell/settings_page.h"
 
 class CDeviceProfileUI;
 class CLedDotUI;
 class QLabel;
 
-class MousePage final : public DevicePage {
+class MousePage final : public SettingsPage {
     Q_OBJECT
   public:
     MousePage(DeviceHub& hub, CZentrelMouseDevice& mouse, QWidget* parent = nullptr);
@@ -29,24 +29,12 @@ class MousePage final : public DevicePage {
     CZentrelMouseDevice& Mouse() { return mouse_; }
     // The snapshot shown last.
     const MouseSnapshot& State() const { return state_; }
-    CDeviceProfileUI* ProfileBar() const { return bar_; }
-
-  signals:
-    // An edit finished on the device's queue (for tests and the busy display).
-    void editDone(int saved, int sent);
-    // A profile was applied to the mouse (the key data result: 0 sent).
-    void profileApplied(int keyData);
-
-  protected:
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void DoShowSnapshot(const SnapshotPtr& snapshot) override;
     void DoShowFrame() override;
     void DoShowStatus(const StatusRecord& record) override;
     bool DoHandleNotify(const Notification& n) override;
-    void DoSelectFeatureTab(int tab) override;
 
     void ShowState(const MouseSnapshot& state);
     void ShowStageRules();
@@ -55,27 +43,13 @@ class MousePage final : public DevicePage {
     // kept in the profile only.
     void Edit(const std::string& field, std::function<MouseCommit(CZentrelMouseDevice&)> edit,
               bool writesDevice = true);
-    void ShowEditResult(const MouseCommit& c, bool writesDevice);
-    // A note in the hint line below the page, for a few seconds.
-    void ShowHint(const QString& text, bool ok);
-    void ShowDefaultHint();
     // The DPI values the sensor takes, lowest and highest.
     std::pair<int, int> DpiRange() const;
     void ShowDpiText(int stage, int level);
-    void SelectOption(const QString& prefix, int count, int selected);
     void ShowSettingsPage(int page);
     void CommitPointerValues();
-    void ApplyProfile(int index);
-    void ReloadProfile();
-    void ProfileDone(int keyData, const KeyDataMessage& message);
 
     CZentrelMouseDevice& mouse_;
-    CDeviceProfileUI* bar_ = nullptr;
     QVector<CLedDotUI*> leds_;
     MouseSnapshot state_;
-    QString pendingNote_;  // said in front of the next edit's result
-    QTimer hintReset_;
-    QString hintId_ = "device_tishi_info";  // what the hint line says between results     // puts
-                                            // the hint line back after an edit's result
-    static constexpr int kEditResultShownMs = 5000;
 };

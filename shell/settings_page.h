@@ -1,0 +1,69 @@
+// What the pages of the devices with settings share: the page layout with its
+// profile bar, feature tabs and hint line, an edit posted to the device's
+// queue and its result said in the hint line, and the profile bar's apply and
+// reset run on the device's queue.
+#pragma once
+
+#include <QTimer>
+
+#include <functional>
+#include <string>
+
+#include "devices/device_commit.h"
+#include "devices/key_data.h"
+#include "shell/device_page.h"
+
+class CDeviceProfileUI;
+
+class SettingsPage : public DevicePage {
+    Q_OBJECT
+  public:
+    // `layoutFile`: the page's layout in the skin folder.
+    SettingsPage(DeviceHub& hub, CZentrelUSBDevice& device, const char* layoutFile,
+                 QWidget* parent);
+
+    CDeviceProfileUI* ProfileBar() const { return bar_; }
+
+  signals:
+    // An edit finished on the device's queue (for tests and the busy display).
+    void editDone(int saved, int sent);
+    // A profile was applied to the device (the key data result: 0 sent).
+    void profileApplied(int keyData);
+
+  protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Runs an edit on the device's queue; a later edit with the same field
+    // replaces one that has not started yet. writesDevice: false for values
+    // kept in the profile only.
+    void PostEdit(const std::string& field, std::function<DeviceCommit()> edit,
+                  bool writesDevice = true);
+    // A note in the hint line below the page, for a few seconds.
+    void ShowHint(const QString& text, bool ok);
+    // What the hint line says between results.
+    void SetHintId(const QString& id);
+    // Said in front of the next edit's result.
+    void SetPendingNote(const QString& note) { pendingNote_ = note; }
+    // Options prefix + 0 … count-1, `selected` checked.
+    void SelectOption(const QString& prefix, int count, int selected);
+    // The profile bar's notifications; true when it took the notification.
+    bool HandleBarNotify(const Notification& n);
+
+  private:
+    void DoSelectFeatureTab(int tab) override;
+    void ShowEditResult(const DeviceCommit& c, bool writesDevice);
+    void ShowDefaultHint();
+    void ApplyProfile(int index);
+    void ReloadProfile();
+    void ProfileDone(int keyData, const KeyDataMessage& message);
+
+    CDeviceProfileUI* bar_ = nullptr;
+    QString pendingNote_;
+    QTimer hintReset_;  // puts the hint line back after an edit's result
+    QString hintId_ = "device_tishi_info";
+    static constexpr int kEditResultShownMs = 5000;
+};
+
+// Checks a button of the page without raising its notification.
+void SetPageChecked(QWidget* root, const QString& name, bool on);
