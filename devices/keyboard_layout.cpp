@@ -56,7 +56,31 @@ constexpr size_t CountKeys() {
 static_assert(CountKeys() == kKeyboardPositionCount - 4 - 44);
 static_assert(kTable[18] == kNoKey && kTable[104] == kNoKey && kTable[126] == kNoKey);
 
+constexpr uint8_t N = kKeyboardNoLed;
+constexpr KeyboardColumnTable kColumns = {{
+    {N, 120, 121, 122, 123, 124}, {N, 21, 42, 63, 84, 105},   {0, 22, 43, 64, 102, 106},
+    {1, 23, 44, 65, 85, 20},      {2, 24, 45, 66, 86, 107},   {3, 25, 46, 67, 87, 126},
+    {4, 26, 47, 68, 88, 127},     {18, 27, 48, 69, 89, 108},  {5, 28, 49, 70, 90, 128},
+    {6, 29, 50, 71, 91, 129},     {7, 30, 51, 72, 92, 109},   {8, 31, 52, 73, 93, 125},
+    {9, 32, 53, 74, 94, 110},     {10, 33, 54, 62, 100, 111}, {11, 34, 55, 75, 19, 130},
+    {12, 101, 103, 79, 95, 112},  {13, 35, 56, 82, 80, 113},  {14, 36, 57, 83, 96, 114},
+    {15, 37, 58, 17, 81, 115},    {N, 38, 59, 76, 97, 116},   {N, 39, 60, 77, 98, 104},
+    {N, 40, 61, 78, 99, 117},     {N, 41, 16, 119, 118, 131},
+}};
+
 }  // namespace
+
+const KeyboardColumnTable& KeyboardColumns() {
+    return kColumns;
+}
+
+KeyboardCell KeyboardCellOf(size_t index) {
+    for (size_t c = 0; c < kKeyboardColumns; ++c)
+        for (size_t r = 0; r < kKeyboardRows; ++r)
+            if (kColumns[c][r] == index)
+                return {static_cast<int>(c), static_cast<int>(r)};
+    return {};
+}
 
 KeyTriple KeyboardFactoryTriple(size_t position) {
     return position < kTable.size() ? kTable[position] : kNoKey;

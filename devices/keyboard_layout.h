@@ -26,6 +26,22 @@ KeyTriple KeyboardFactoryTriple(size_t position);
 // The position carries a key (its factory function is not (0x20, 0, 0)).
 bool KeyboardPositionHasKey(size_t position);
 
+// The keyboard's LEDs in 23 columns of 6 rows, left to right and each column
+// top to bottom; kKeyboardNoLed where a column has no LED in a row. LED n sits
+// under key position n, so the table also places the keys of the picture.
+inline constexpr size_t kKeyboardColumns = 23;
+inline constexpr size_t kKeyboardRows = 6;
+inline constexpr uint8_t kKeyboardNoLed = 170;
+using KeyboardColumnTable = std::array<std::array<uint8_t, kKeyboardRows>, kKeyboardColumns>;
+const KeyboardColumnTable& KeyboardColumns();
+
+struct KeyboardCell {
+    int column = -1;  // -1: not in the table
+    int row = -1;
+};
+// The first cell of the column table holding `index`.
+KeyboardCell KeyboardCellOf(size_t index);
+
 struct KeyboardPositionMaps {
     std::array<uint8_t, kKeyboardPositionCount> slot{};  // kKeyboardUnmapped: none
     std::array<uint8_t, kKeyboardPositionCount> led{};   // kKeyboardUnmapped: none

@@ -1,6 +1,7 @@
 #include "devices/keyboard_snapshot.h"
 
 #include "devices/zentrel_keyboard_device.h"
+#include "profiles/json_file_util.h"
 
 KeyboardSnapshot TakeKeyboardSnapshot(CZentrelKeyboardDevice& keyboard) {
     KeyboardSnapshot s;
@@ -29,6 +30,12 @@ KeyboardSnapshot TakeKeyboardSnapshot(CZentrelKeyboardDevice& keyboard) {
         k.slot = maps.slot[j];
         k.led = maps.led[j];
     }
+    const Json::Value config =
+        CJsonFileUtil::ReadJsonFile(keyboard.ProfileFolder() + "macro.config")["MacroInfo"];
+    if (config.isArray())
+        for (const Json::Value& entry : config)
+            s.macroNames.push_back(entry["MacroName"].isString() ? entry["MacroName"].asString()
+                                                                 : std::string());
     return s;
 }
 

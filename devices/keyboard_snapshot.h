@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "devices/device_snapshot.h"
 #include "devices/keyboard_layout.h"
@@ -30,6 +31,7 @@ struct KeyboardSnapshot : DeviceSnapshot {
     int lightEffect = 0;
     std::string lightEffectName;  // "" when the effect list has no name for it
     std::array<KeyboardSnapshotKey, kKeyboardPositionCount> keys{};
+    std::vector<std::string> macroNames;  // the macro library, in library order
 };
 
 KeyboardSnapshot TakeKeyboardSnapshot(CZentrelKeyboardDevice& keyboard);

@@ -518,6 +518,28 @@ DeviceCommit CZentrelKeyboardDevice::SetRepeatDelay(int option) {
     return CommitSystem(false);
 }
 
+CZentrelUSBDevice::LightStep CZentrelKeyboardDevice::EffectTable(uint8_t effect) const {
+    switch (effect) {
+        case 4:
+            return LightStep::Spectrum;
+        case 5:
+            return LightStep::Breathing;
+        case 23:
+            return LightStep::Flash;
+        case 26:
+            return LightStep::BreathingFourColour;
+        case 27:
+            return LightStep::FlashFourColour;
+        case 0:
+        case 28:
+            return LightStep::Off;
+        case kKeyboardCustomEffect:
+            return LightStep::Custom;
+        default:
+            return LightStep::Static;
+    }
+}
+
 // ---- synchronisation ----
 
 void CZentrelKeyboardDevice::OnCompanionReport(const uint8_t* report, size_t length, uint16_t,

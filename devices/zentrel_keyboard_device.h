@@ -120,6 +120,9 @@ class CZentrelKeyboardDevice : public CZentrelUSBDevice {
                            bool receiver) override;
 
   private:
+    // The keyboard's effects that the common preview steps draw; the others
+    // show the user colour until the keyboard's own steps draw them.
+    LightStep EffectTable(uint8_t effect) const override;
     bool Reachable();
     void ApplyBlock(const KeyboardBlock& block);
     void ApplyCustomColours();

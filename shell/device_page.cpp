@@ -2,6 +2,7 @@
 
 #include "devices/device_kind.h"
 #include "devices/zentrel_mouse_device.h"
+#include "shell/keyboard_page.h"
 #include "shell/mouse_page.h"
 #include "shell/pending_page.h"
 
@@ -20,6 +21,10 @@ DevicePage* MakeMousePage(DeviceHub& hub, CZentrelUSBDevice& device, QWidget* pa
     return new MousePage(hub, static_cast<CZentrelMouseDevice&>(device), parent);
 }
 
+DevicePage* MakeKeyboardPage(DeviceHub& hub, CZentrelUSBDevice& device, QWidget* parent) {
+    return new KeyboardPage(hub, static_cast<CZentrelKeyboardDevice&>(device), parent);
+}
+
 DevicePage* MakePendingPage(DeviceHub& hub, CZentrelUSBDevice& device, QWidget* parent) {
     return new PendingPage(hub, device, parent);
 }
@@ -31,7 +36,7 @@ struct PageRow {
 
 constexpr PageRow kPages[] = {
     {DeviceKind::Mouse, MakeMousePage},
-    {DeviceKind::Keyboard, MakePendingPage},
+    {DeviceKind::Keyboard, MakeKeyboardPage},
     {DeviceKind::MousePad, MakePendingPage},
     {DeviceKind::Headset, MakePendingPage},
 };

@@ -1,0 +1,27 @@
+// One key of a device picture: a key cap with the short label of the
+// function the key has, lit from below in the colour the lighting preview
+// gives its LED. A button: clicking it (or Space on it) picks the key.
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+
+class CKeyCapUI : public QAbstractButton {
+    Q_OBJECT
+  public:
+    explicit CKeyCapUI(QWidget* parent = nullptr);
+    // The colour of the key's LED; repaints only when it changed.
+    void SetLedColour(const QColor& colour);
+    QColor LedColour() const { return led_; }
+    // The key is the one picked.
+    void SetPicked(bool on);
+    bool Picked() const { return picked_; }
+    QSize sizeHint() const override { return {26, 26}; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QColor led_{Qt::black};
+    bool picked_ = false;
+};

@@ -1,0 +1,251 @@
+#include "shell/keyboard_page.h"
+
+#include <QAbstractButton>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include "devices/device_types.h"
+#include "devices/key_assignment_editor.h"
+#include "devices/keyboard_layout.h"
+#include "shell/key_cap.h"
+#include "shell/language.h"
+#include "shell/skin.h"
+
+namespace {
+
+constexpr int kPerformanceTab = 4;
+constexpr int kCapSize = 23;
+
+// How the language names a function (the language id when it has no text).
+LanguageText FromLanguage() {
+    return [](const std::string& id) {
+        const QString key = QString::fromStdString(id);
+        return AppLanguage().Has(key) ? AppLanguage().Text(key).toStdString() : id;
+    };
+}
+
+QString LabelOf(const KeyAssignment& a, const std::vector<std::string>& macros) {
+    const std::optional<AssignmentText> text = AssignmentLabel(a, kTypeKeyboard, macros);
+    return text ? QString::fromStdString(text->Display(FromLanguage())) : QStringLiteral("-");
+}
+
+// The few signs a key cap has room for, by the key's language id; other
+// labels are shown as they are (elided when long).
+QString CapText(const KeyAssignment& a, const std::vector<std::string>& macros) {
+    static const QHash<QString, QString> shortForms = {
+        {"keyboard_key_BackSpace", "⌫"},   {"keyboard_key_Caplk", "⇪"},
+        {"keyboard_key_LCtrl", "Ctrl"},    {"keyboard_key_RCtrl", "Ctrl"},
+        {"keyboard_key_LShift", "⇧"},      {"keyboard_key_RShift", "⇧"},
+        {"keyboard_key_LAlt", "Alt"},      {"keyboard_key_RAlt", "Alt"},
+        {"keyboard_key_LWin", "Win"},      {"keyboard_key_RWin", "Win"},
+        {"keyboard_key_Print Scr", "Prt"}, {"keyboard_key_Scroll Lock", "Scr"},
+        {"keyboard_key_Pause", "Pau"},     {"keyboard_key_Page Up", "⇞"},
+        {"keyboard_key_Page Down", "⇟"},   {"keyboard_key_Insert", "Ins"},
+        {"keyboard_key_Delete", "Del"},    {"keyboard_key_Home", "⇱"},
+        {"keyboard_key_End", "⇲"},         {"keyboard_key_Num Lock", "Num"},
+        {"keyboard_key_Num Enter", "↵"},   {"keyboard_key_Enter", "↵"},
+        {"keyboard_key_Space", "␣"},       {"keyboard_key_Tab", "⇥"},
+        {"keyboard_key_Right", "→"},       {"keyboard_key_Left", "←"},
+        {"keyboard_key_Up", "↑"},          {"keyboard_key_Down", "↓"},
+        {"keyboard_key_App", "☰"},         {"keyboard_key_Decimal", "."},
+        {"keyboard_key_K45", "\\"},        {"keyboard_key_K42", "#"},
+        {"keyboard_key_K56", "Int1"},      {"keyboard_key_K107", "Int2"},
+        {"keyboard_key_K14", "Int3"},      {"keyboard_key_K131", "Int4"},
+        {"keyboard_key_K132", "Int5"},     {"keyboard_key_GM", "GM"},
+        {"keyboard_key_FN", "Fn"},         {"keyboard_key_K133", "L1"},
+        {"keyboard_key_K150", "L2"},       {"keyboard_key_K151", "L3"},
+    };
+    const std::optional<AssignmentText> text = AssignmentLabel(a, kTypeKeyboard, macros);
+    if (text && text->languageIds.size() == 1 && text->literal.empty()) {
+        const QString id = QString::fromStdString(text->languageIds.front());
+        if (const auto it = shortForms.find(id); it != shortForms.end())
+            return *it;
+        if (id.startsWith("keyboard_key_Num ") && id.size() <= 18)
+            return id.mid(17);
+    }
+    return LabelOf(a, macros);
+}
+
+}  // namespace
+
+KeyboardPage::KeyboardPage(DeviceHub& hub, CZentrelKeyboardDevice& keyboard, QWidget* parent)
+    : SettingsPage(hub, keyboard, "keyboard_page.ui", parent), keyboard_(keyboard) {
+    SetHintId("keyboard_tishi_info");
+    BuildKeyCaps();
+    SelectFeatureTab(kPerformanceTab);
+    auto* slider = FindControl<QSlider>(Content(), "repeat_rate_slider");
+    auto* value = FindControl<QLabel>(Content(), "repeat_rate_slider_value");
+    if (slider && value) {
+        value->setText(QString::number(slider->value()));
+        connect(slider, &QSlider::valueChanged, value,
+                [value](int v) { value->setText(QString::number(v)); });
+    }
+}
+
+// One cap per key position, placed by the column table (LED n sits under
+// position n), created row by row so that Tab walks the keys as they are read.
+void KeyboardPage::BuildKeyCaps() {
+    caps_.fill(nullptr, static_cast<int>(kKeyboardPositionCount));
+    auto* panel = FindControl<QWidget>(Content(), "SelectPanel");
+    if (!panel)
+        return;
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(1);
+    for (size_t row = 0; row < kKeyboardRows; ++row) {
+        for (size_t column = 0; column < kKeyboardColumns; ++column) {
+            const uint8_t position = KeyboardColumns()[column][row];
+            if (position >= kKeyboardPositionCount || !KeyboardPositionHasKey(position) ||
+                caps_[position])
+                continue;
+            auto* cap = new CKeyCapUI(panel);
+            cap->setObjectName(QString("key_%1").arg(position));
+            cap->setMinimumSize(kCapSize, kCapSize);
+            cap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            grid->addWidget(cap, static_cast<int>(row), static_cast<int>(column));
+            caps_[position] = cap;
+        }
+    }
+}
+
+CKeyCapUI* KeyboardPage::KeyCap(size_t position) const {
+    return position < static_cast<size_t>(caps_.size()) ? caps_[static_cast<int>(position)]
+                                                        : nullptr;
+}
+
+void KeyboardPage::ShowKeyLabels() {
+    for (size_t j = 0; j < kKeyboardPositionCount; ++j) {
+        CKeyCapUI* cap = KeyCap(j);
+        if (!cap)
+            continue;
+        const QString label = LabelOf(state_.keys[j].current, state_.macroNames);
+        cap->setText(CapText(state_.keys[j].current, state_.macroNames));
+        cap->setToolTip(label);
+        cap->setAccessibleName(label);
+    }
+    if (picked_ >= 0)
+        PickKey(picked_);
+}
+
+void KeyboardPage::PickKey(int position) {
+    if (CKeyCapUI* before = picked_ >= 0 ? KeyCap(static_cast<size_t>(picked_)) : nullptr)
+        before->SetPicked(false);
+    picked_ = position;
+    CKeyCapUI* cap = KeyCap(static_cast<size_t>(position));
+    if (!cap)
+        return;
+    cap->SetPicked(true);
+    const KeyboardSnapshotKey& k = state_.keys[static_cast<size_t>(position)];
+    const QString none = AppLanguage().Text("key_info_none");
+    const KeyTriple factory = KeyboardFactoryTriple(static_cast<size_t>(position));
+    KeyAssignment f;
+    f.category = factory.category;
+    f.param1 = factory.param1;
+    f.param2 = factory.param2;
+    if (auto* info = FindControl<QLabel>(Content(), "key_info")) {
+        info->setProperty("langId", QVariant());  // a text of its own now
+        info->setText(AppLanguage()
+                          .Text("key_info_text")
+                          .arg(position)
+                          .arg(LabelOf(k.current, state_.macroNames))
+                          .arg(LabelOf(f, state_.macroNames))
+                          .arg(k.slot == kKeyboardUnmapped ? none : QString::number(k.slot))
+                          .arg(k.led == kKeyboardUnmapped ? none : QString::number(k.led)));
+    }
+}
+
+void KeyboardPage::DoShowSnapshot(const SnapshotPtr& snapshot) {
+    state_ = static_cast<const KeyboardSnapshot&>(*snapshot);
+    const KeyboardSystem& s = state_.system;
+    SelectOption("polling_rate_option_", kKeyboardPollingOptions, state_.pollingOption);
+    SelectOption("repeat_delay_check_", kKeyboardRepeatDelayOptions, state_.repeatDelayOption);
+    SetPageChecked(Content(), "winlockflag_option", s.winFlag != 0);
+    SetPageChecked(Content(), "wflag_option", s.wFlag != 0);
+    SetPageChecked(Content(), "6flag_option", s.key6Flag != 0);
+    if (auto* slider = FindControl<QSlider>(Content(), "repeat_rate_slider")) {
+        QSignalBlocker block(slider);
+        slider->setValue(s.repeat);
+        if (auto* value = FindControl<QLabel>(Content(), "repeat_rate_slider_value"))
+            value->setText(QString::number(slider->value()));
+    }
+    ShowKeyLabels();
+    DoShowFrame();
+}
+
+void KeyboardPage::DoShowFrame() {
+    const std::shared_ptr<const LedFrame> frame = keyboard_.Frame();
+    if (!frame)
+        return;
+    for (size_t j = 0; j < kKeyboardPositionCount; ++j) {
+        CKeyCapUI* cap = KeyCap(j);
+        const uint8_t led = state_.keys[j].led;
+        if (!cap || led == kKeyboardUnmapped || led >= frame->size())
+            continue;
+        const Rgb c = DeviceColour((*frame)[led]);
+        cap->SetLedColour(QColor(c.r, c.g, c.b));
+    }
+}
+
+void KeyboardPage::Edit(const std::string& field,
+                        std::function<DeviceCommit(CZentrelKeyboardDevice&)> edit,
+                        bool writesDevice) {
+    CZentrelKeyboardDevice* keyboard = &keyboard_;
+    PostEdit(
+        field, [keyboard, edit = std::move(edit)] { return edit(*keyboard); }, writesDevice);
+}
+
+bool KeyboardPage::DoHandleNotify(const Notification& n) {
+    if (HandleBarNotify(n))
+        return true;
+    const QString& name = n.name;
+    const QString prefix = NamePrefix(name);
+    const int index = NameIndex(name);
+    if (n.type == "click") {
+        if (prefix == "key_" && index >= 0) {
+            PickKey(index);
+            return true;
+        }
+        if (name == "reset_repeat_btn") {
+            if (auto* field = FindControl<QLineEdit>(Content(), "repeat_input_richedit"))
+                field->clear();
+            return true;
+        }
+        return false;
+    }
+    if (n.type == "selectchanged") {
+        auto* b = qobject_cast<QAbstractButton*>(n.sender.data());
+        const bool on = b && b->isChecked();
+        if (prefix == "polling_rate_option_" && index >= 0) {
+            Edit("report rate",
+                 [index](CZentrelKeyboardDevice& k) { return k.SetPollingRate(index); });
+        } else if (prefix == "repeat_delay_check_" && index >= 0) {
+            Edit(
+                "repeat delay",
+                [index](CZentrelKeyboardDevice& k) { return k.SetRepeatDelay(index); }, false);
+        } else if (name == "winlockflag_option" || name == "wflag_option" ||
+                   name == "6flag_option") {
+            const KeyboardFlag flag = name == "winlockflag_option" ? KeyboardFlag::WinLock
+                                      : name == "wflag_option"     ? KeyboardFlag::W
+                                                                   : KeyboardFlag::Key6;
+            Edit(name.toStdString(),
+                 [flag, on](CZentrelKeyboardDevice& k) { return k.SetFlag(flag, on); });
+        } else {
+            return false;
+        }
+        return true;
+    }
+    if (n.type == "valuechanged" && name == "repeat_rate_slider") {
+        auto* slider = qobject_cast<QSlider*>(n.sender.data());
+        if (!slider)
+            return false;
+        const int value = slider->value();
+        Edit(
+            "repeat rate", [value](CZentrelKeyboardDevice& k) { return k.SetRepeatRate(value); },
+            false);
+        return true;
+    }
+    return false;
+}
