@@ -240,11 +240,13 @@ void DeviceManager::SwitchConnection(int index) {
             device->ReadStatusBlock();
         }
         view_.ArmTimer(*device, kTimerWirelessStatus, 2000);
+        view_.ConnectionSwitched(*device);
     } else {
         link.SetConnection(kConnectionCable);
         view_.ArmTimer(*device, kTimerRead, 500);
         view_.SwitchedToCable(*device);
         if (device->Wireless())
             device->ReadStatusBlock();
+        view_.ConnectionSwitched(*device);
     }
 }

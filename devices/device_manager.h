@@ -29,6 +29,9 @@ class DeviceListView {
     }
     // The device moved to its cable (message 3331).
     virtual void SwitchedToCable(CZentrelUSBDevice& device) { (void)device; }
+    // The device's link moved to its other connection (either way), on the
+    // device's own thread: what its page shows of the connection changed.
+    virtual void ConnectionSwitched(CZentrelUSBDevice& device) { (void)device; }
     virtual void RefreshList() {}
 };
 

@@ -217,6 +217,10 @@ void DeviceHub::SwitchedToCable(CZentrelUSBDevice& device) {
     emit switchedToCable(&device);
 }
 
+void DeviceHub::ConnectionSwitched(CZentrelUSBDevice& device) {
+    PublishSnapshot(&device);
+}
+
 void DeviceHub::PublishSnapshot(CZentrelUSBDevice* device) {
     SnapshotPtr snapshot = KindOf(*device).snapshot(*device);
     MarkHandOff();  // after the snapshot is made: the UI thread reads all of it

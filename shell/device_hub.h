@@ -100,6 +100,7 @@ class DeviceHub : public QObject, private DiscoverySink, private DeviceListView 
     void CurrentChanged(CZentrelUSBDevice* device) override;
     void ArmTimer(CZentrelUSBDevice& device, int timerId, int ms) override;
     void SwitchedToCable(CZentrelUSBDevice& device) override;
+    void ConnectionSwitched(CZentrelUSBDevice& device) override;
 
     Record* RecordOf(CZentrelUSBDevice* device) const;
     std::vector<Record*> Records() const;
