@@ -1,7 +1,10 @@
 #include "shell/key_cap.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 CKeyCapUI::CKeyCapUI(QWidget* parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
@@ -24,15 +27,37 @@ void CKeyCapUI::SetPicked(bool on) {
     update();
 }
 
-void CKeyCapUI::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+void CKeyCapUI::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
+        faceKey_.clear();
+    QAbstractButton::changeEvent(event);
+}
+
+bool CKeyCapUI::event(QEvent* event) {
+    if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave)
+        update();
+    return QAbstractButton::event(event);
+}
+
+const QPixmap& CKeyCapUI::Face() {
+    const qreal dpr = devicePixelRatioF();
+    const QString key = QString("%1|%2x%3|%4|%5|%6|%7")
+                            .arg(text())
+                            .arg(width())
+                            .arg(height())
+                            .arg(underMouse())
+                            .arg(picked_)
+                            .arg(hasFocus())
+                            .arg(dpr);
+    if (key == faceKey_)
+        return face_;
+    faceKey_ = key;
+    face_ = QPixmap(size() * dpr);
+    face_.setDevicePixelRatio(dpr);
+    face_.fill(Qt::transparent);
+    QPainter p(&face_);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF outer = QRectF(rect()).adjusted(1, 1, -1, -1);
-    const bool lit = led_.red() + led_.green() + led_.blue() >= 24;
-    // The LED's light shows around the cap.
-    QPainterPath cap;
-    cap.addRoundedRect(outer, 4, 4);
-    p.fillPath(cap, lit ? led_ : QColor(24, 26, 30));
     const QRectF top = outer.adjusted(2, 2, -2, -3);
     QPainterPath face;
     face.addRoundedRect(top, 3, 3);
@@ -48,4 +73,14 @@ void CKeyCapUI::paintEvent(QPaintEvent*) {
     const QString label =
         QFontMetrics(f).elidedText(text(), Qt::ElideRight, static_cast<int>(top.width()) - 2);
     p.drawText(top, Qt::AlignCenter, label);
+    return face_;
+}
+
+void CKeyCapUI::paintEvent(QPaintEvent*) {
+    const QPixmap& face = Face();
+    QPainter p(this);
+    // The LED's light shows around the cap.
+    const bool lit = led_.red() + led_.green() + led_.blue() >= 24;
+    p.fillRect(QRectF(rect()).adjusted(1, 1, -1, -1), lit ? led_ : QColor(24, 26, 30));
+    p.drawPixmap(0, 0, face);
 }
