@@ -16,6 +16,8 @@
 #include "devices/device_kind.h"
 #include "devices/key_data.h"
 #include "devices/profile_apply.h"
+#include "editors/shoot_control.h"
+#include "link/debug_trace.h"
 #include "link/result_codes.h"
 #include "profiles/feature_tabs.h"
 #include "shell/device_hub.h"
@@ -114,6 +116,7 @@ MousePage::MousePage(DeviceHub& hub, CZentrelMouseDevice& mouse, QWidget* parent
     bar_->Load();
     connect(bar_, &CDeviceProfileUI::applyRequested, this, &MousePage::ApplyProfile);
     connect(bar_, &CDeviceProfileUI::resetDone, this, &MousePage::ReloadProfile);
+    BuildShootEditor();
     ShowSettingsPage(0);
     hintReset_.setSingleShot(true);
     connect(&hintReset_, &QTimer::timeout, this, &MousePage::ShowDefaultHint);
@@ -434,8 +437,66 @@ void MousePage::ProfileDone(int keyData, const KeyDataMessage& message) {
     ShowMessageWindow(window(), {}, text, 96, false, kMessageOk);
 }
 
+void MousePage::BuildShootEditor() {
+    auto* slot = Control<QWidget>(Content(), "ShootControlItem");
+    if (!slot)
+        return;
+    QWidget* layout = LoadLayout("shoot_control.ui", slot);
+    if (!layout)
+        return;
+    AppLanguage().Translate(layout);
+    shoot_ = new CShootControlUI(
+        layout, [](const QString& id) { return AppLanguage().Text(id); }, slot);
+    if (!slot->layout())
+        new QVBoxLayout(slot);
+    slot->layout()->setContentsMargins(0, 0, 0, 0);
+    slot->layout()->addWidget(shoot_);
+    if (!shoot_->Bind(mouse_.ProfileFolder(), mouse_.DefaultDataFolder()))
+        DebugTrace("shoot editor: a control is missing from shoot_control.ui");
+    connect(shoot_, &CShootControlUI::sendRequested, this, &MousePage::SendShootData);
+    connect(shoot_, &CShootControlUI::notice, this, &MousePage::ShowShootNotice);
+}
+
+// The four patterns go to the mouse on its queue; a newer request replaces
+// one that has not started.
+void MousePage::SendShootData() {
+    CZentrelMouseDevice* mouse = &mouse_;
+    // The page outlives the device work: the queues stop before the window goes.
+    MousePage* page = this;
+    Hub().Post(
+        mouse,
+        [mouse, page] {
+            const int sent = mouse->SendShootData();
+            RunOnUi(page, [page, sent] {
+                if (sent == kResultOk)
+                    page->ShowHint(AppLanguage().Text("shoot_sent"), true);
+                else
+                    page->ShowHint(AppLanguage()
+                                       .Text("shoot_not_sent")
+                                       .arg(AppLanguage().Text(ReasonId(sent))),
+                                   false);
+                emit page->shootDataSent(sent);
+            });
+        },
+        "shoot data");
+}
+
+// A refused value goes to the hint line; a file that could not be imported,
+// exported or restored to a message window.
+void MousePage::ShowShootNotice(const QString& id, const QString& detail, bool ok) {
+    QString text = AppLanguage().Text(id);
+    if (text.contains("%1"))
+        text = text.arg(detail);
+    if (id == "shoot_value_range")
+        ShowHint(text, ok);
+    else
+        ShowMessageWindow(window(), {}, text, 96, false, kMessageOk);
+}
+
 bool MousePage::DoHandleNotify(const Notification& n) {
     if (bar_ && bar_->HandleNotify(n))
+        return true;
+    if (shoot_ && shoot_->HandleNotify(n.type, n.name))
         return true;
     const QString& name = n.name;
     const QString prefix = NamePrefix(name);

@@ -19,6 +19,7 @@
 
 class CDeviceProfileUI;
 class CLedDotUI;
+class CShootControlUI;
 class QLabel;
 
 class MousePage final : public DevicePage {
@@ -30,12 +31,15 @@ class MousePage final : public DevicePage {
     // The snapshot shown last.
     const MouseSnapshot& State() const { return state_; }
     CDeviceProfileUI* ProfileBar() const { return bar_; }
+    CShootControlUI* ShootEditor() const { return shoot_; }
 
   signals:
     // An edit finished on the device's queue (for tests and the busy display).
     void editDone(int saved, int sent);
     // A profile was applied to the mouse (the key data result: 0 sent).
     void profileApplied(int keyData);
+    // The firing patterns were written to the mouse (its result: 1 taken).
+    void shootDataSent(int result);
 
   protected:
     bool event(QEvent* event) override;
@@ -68,9 +72,14 @@ class MousePage final : public DevicePage {
     void ApplyProfile(int index);
     void ReloadProfile();
     void ProfileDone(int keyData, const KeyDataMessage& message);
+    // The shoot-data editor in its slot of the page, and its requests.
+    void BuildShootEditor();
+    void SendShootData();
+    void ShowShootNotice(const QString& id, const QString& detail, bool ok);
 
     CZentrelMouseDevice& mouse_;
     CDeviceProfileUI* bar_ = nullptr;
+    CShootControlUI* shoot_ = nullptr;
     QVector<CLedDotUI*> leds_;
     MouseSnapshot state_;
     QString pendingNote_;  // said in front of the next edit's result
