@@ -31,6 +31,7 @@
 namespace {
 
 constexpr int kPerformanceTab = 4;
+constexpr int kFiringTab = 9;    // "otherset_Op_tab": the shoot editor on the mouse
 constexpr int kPointerPage = 2;  // of the performance tab's pages
 
 template <class T>
@@ -147,6 +148,21 @@ void MousePage::DoSelectFeatureTab(int tab) {
     if (auto* pages = Control<QStackedWidget>(Content(), "device_function_layout"))
         if (tab - 1 < pages->count())
             pages->setCurrentIndex(tab - 1);
+    // The shoot editor takes the picture's room (and the battery's below it):
+    // it needs the page's width. Its files are written as its fields are left
+    // and the mouse gets them with its own button: the hint line says so.
+    featureTab_ = tab;
+    if (auto* picture = Control<QWidget>(Content(), "mouse_device_picture"))
+        picture->setVisible(tab != kFiringTab);
+    if (auto* battery = Control<QLabel>(Content(), "device_battery"))
+        battery->setVisible(tab != kFiringTab && batteryShown_);
+    if (tab == kFiringTab) {
+        hintId_ = "shoot_hint";
+        if (!hintReset_.isActive())
+            ShowDefaultHint();
+    } else if (auto* pages = Control<QStackedWidget>(Content(), "mouse_device_seting_layout")) {
+        ShowSettingsPage(pages->currentIndex());
+    }
 }
 
 void MousePage::ShowSettingsPage(int page) {
@@ -275,7 +291,8 @@ void MousePage::DoShowStatus(const StatusRecord& record) {
     const int charge = record[0];
     const bool charging = record[1] != 0;
     battery->setText(QString("%1%%2").arg(charge).arg(charging ? QString(" ⚡") : QString()));
-    battery->setVisible(true);
+    batteryShown_ = true;
+    battery->setVisible(featureTab_ != kFiringTab);
 }
 
 void MousePage::Edit(const std::string& field,

@@ -80,6 +80,8 @@ class MousePage final : public DevicePage {
     CZentrelMouseDevice& mouse_;
     CDeviceProfileUI* bar_ = nullptr;
     CShootControlUI* shoot_ = nullptr;
+    int featureTab_ = 0;
+    bool batteryShown_ = false;  // a battery record came
     QVector<CLedDotUI*> leds_;
     MouseSnapshot state_;
     QString pendingNote_;  // said in front of the next edit's result

@@ -94,7 +94,7 @@ PROGRAM_IDS = (['message_text_%d' % n for n in (2, 4, 5, 7, 16, 22, 25, 26, 32, 
                 'msg_cancel', 'feature_cli_hint', 'synchro_tip'] +
                ['mouse_move_to_%s_text' % d for d in ('left', 'right', 'up', 'down')] +
                ['shoot_' + i for i in ('sent', 'not_sent', 'value_range', 'write_failed', 'import_refused',
-                                        'export_failed', 'reset_failed')])
+                                        'export_failed', 'reset_failed', 'hint')])
 FORMAT_IDS = {'message_text_16', 'message_text_26', 'unit_minutes', 'unit_ms'}
 DEVICE_KINDS = ('kb', 'ms', 'hard_mp', 'soft_mp', 'hd', 'hub', 'unknow')
 DEVICE_STATES = ('normal', 'selected', 'synchro_normal', 'synchro_selected')

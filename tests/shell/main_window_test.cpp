@@ -815,6 +815,9 @@ TEST_F(MainWindowTest, TheShootEditorEditsShotsDrawsTheirPathAndWritesTheMouse) 
     ASSERT_TRUE(tab && tab->isVisibleTo(window_->Root()));
     tab->click();
     EXPECT_TRUE(Visible("bullet_edit_layout"));
+    EXPECT_FALSE(Visible("mouse_device_picture"));  // the editor takes its room
+    EXPECT_EQ(qobject_cast<QLabel*>(Control("device_tishi_info"))->text(),
+              AppLanguage().Text("shoot_hint"));
     auto button = [&](const QString& name) {
         return qobject_cast<QAbstractButton*>(Control(name));
     };
@@ -894,6 +897,8 @@ TEST_F(MainWindowTest, TheShootEditorEditsShotsDrawsTheirPathAndWritesTheMouse) 
     EXPECT_EQ(block.records[1][9], (SimEvent{90, 0x05, 7}));
     EXPECT_EQ(qobject_cast<QLabel*>(Control("device_tishi_info"))->text(),
               AppLanguage().Text("shoot_sent"));
+    qobject_cast<QAbstractButton*>(Control("system_Op_tab"))->click();
+    EXPECT_TRUE(Visible("mouse_device_picture"));
 }
 
 TEST_F(MainWindowTest, TheShootEditorRefusesAFileThatIsNoPattern) {
