@@ -5,6 +5,7 @@
 
 #include "cli/device_kinds.h"
 #include "cli/global_options.h"
+#include "cli/gun_command.h"
 #include "cli/interfaces_command.h"
 #include "cli/keyboard_command.h"
 #include "cli/list_command.h"
@@ -108,6 +109,17 @@ void PrintHelp(std::FILE* out) {
         "    save INDEX FILE    replace the macro's events with those of the .mac file\n"
         "                       FILE (at most 58)\n"
         "    send               send the macros the keys use and the key table\n"
+        "  mouse gun G show|set|import|export|reset [--json]\n"
+        "  mouse gun send [--json]\n"
+        "                       the firing patterns of the mouse's four guns (G 0-3), one\n"
+        "                       file each in its data folder (ShootData_G.Shoot):\n"
+        "    G show             the 30 shots of gun G (SHOT 0-29)\n"
+        "    G set SHOT X left|right Y up|down DELAY\n"
+        "                       one shot: moves X and Y 0-255, then DELAY 0-65535 ms\n"
+        "    G import FILE      take a .shoot file as gun G's pattern (checked: 180 events)\n"
+        "    G export FILE      copy gun G's pattern file to FILE\n"
+        "    G reset            gun G gets its shipped pattern again\n"
+        "    send               write the four patterns to the mouse\n"
         "  DEVICE profile SUBCOMMAND [--json]\n"
         "                       the profiles of a device kind in the user's data folder;\n"
         "                       DEVICE: mouse, keyboard, mousepad, headset. copy, rename,\n"
@@ -181,6 +193,8 @@ int RunCommand(int argc, char** argv, int index) {
     if ((command == "mouse" || command == "keyboard") && index + 1 < argc &&
         std::strcmp(argv[index + 1], "macro") == 0)
         return RunMacroCommand(command, argc, argv, index + 2, stdout, stderr);
+    if (command == "mouse" && index + 1 < argc && std::strcmp(argv[index + 1], "gun") == 0)
+        return RunGunCommand(argc, argv, index + 2, stdout, stderr);
     if (command == "mouse")
         return RunMouseCommand(argc, argv, index + 1, stdout, stderr);
     if (command == "keyboard")

@@ -9,6 +9,7 @@
 #include "devices/macro_block.h"
 #include "devices/macro_count.h"
 #include "devices/mouse_light_effects.h"
+#include "devices/shoot_editor.h"
 #include "devices/transfer_bracket.h"
 #include "link/debug_trace.h"
 #include "link/device_commands.h"
@@ -328,6 +329,16 @@ int CZentrelMouseDevice::SendMacros() {
     if (block.empty())
         return 0;
     return SendMacroBlockWhileReachable(link, block, [this] { return Reachable(); });
+}
+
+int CZentrelMouseDevice::SendShootData() {
+    AssertDeviceThread("SendShootData");
+    const std::vector<uint8_t> block = EncodeShootBlock(ProfileFolder());
+    if (block.empty())
+        return kResultWriteFailed;
+    DeviceLink& link = CommandLink();
+    return RunTransfer(link, [this] { return Reachable(); },
+                       {[&] { return WriteShootData(link, block.data(), block.size()); }});
 }
 
 KeyDataResult CZentrelMouseDevice::SendKeyData() {

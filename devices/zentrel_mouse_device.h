@@ -64,6 +64,12 @@ class CZentrelMouseDevice : public CZentrelUSBDevice {
     int SendMacros() override;
     // SendMacros, then (unless the macros did not fit) the key table.
     KeyDataResult SendKeyData() override;
+    // The four firing patterns of the mouse's data folder as one block
+    // (command 23) in a transfer bracket, each step only while the mouse is
+    // reachable. kResultOk when the mouse took the block; kResultNoReply when
+    // it was out of reach (nothing sent when it was at the start); −1 when the
+    // patterns make no block; else the mouse's code.
+    int SendShootData();
     void RestoreDefaults() override { RestoreMouseDefaults(); }
     int SendSettings(int profile, int firstByte) override {
         return WriteProfileBlock(profile, firstByte);

@@ -6,6 +6,7 @@
 #   sim/       nothing from profiles/, devices/, shell/, cli/
 #   profiles/  nothing from sim/, devices/, shell/, cli/
 #   devices/   nothing from shell/, cli/
+#   editors/   nothing from shell/, cli/ (Qt is theirs to use)
 # Prints every include that breaks a rule and exits 1 when there is one.
 # Usage: check-layers.sh [SOURCE_DIR]   (default: the checkout holding this script)
 set -euo pipefail
@@ -44,5 +45,15 @@ for folder in link sim profiles devices; do
     fi
   done
 done
+if [[ -d editors ]]; then
+  files=$(find editors -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+  # shellcheck disable=SC2086
+  bad=$( [[ -n $files ]] && grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](\.\./)*(shell|cli)/' $files || true)
+  if [[ -n $bad ]]; then
+    echo "editors/ must not include from shell/ or cli/:"
+    sed 's/^/  /' <<<"$bad"
+    status=1
+  fi
+fi
 [[ $status -eq 0 ]] && echo "check-layers: the include rules hold"
 exit $status

@@ -16,6 +16,8 @@
 #include "devices/device_kind.h"
 #include "devices/key_data.h"
 #include "devices/profile_apply.h"
+#include "editors/shoot_control.h"
+#include "link/debug_trace.h"
 #include "link/result_codes.h"
 #include "profiles/feature_tabs.h"
 #include "shell/device_hub.h"
@@ -29,6 +31,7 @@
 namespace {
 
 constexpr int kPerformanceTab = 4;
+constexpr int kFiringTab = 9;    // "otherset_Op_tab": the shoot editor on the mouse
 constexpr int kPointerPage = 2;  // of the performance tab's pages
 
 template <class T>
@@ -76,7 +79,23 @@ MousePage::MousePage(DeviceHub& hub, CZentrelMouseDevice& mouse, QWidget* parent
         connect(slider, &QSlider::valueChanged, label,
                 [label](int value) { label->setText(QString::number(value)); });
     }
+    BuildShootEditor();
     ShowSettingsPage(0);
+}
+
+// The shoot editor takes the picture's room (and the battery's below it): it
+// needs the page's width. Its files are written as its fields are left and
+// the mouse gets them with its own button: the hint line says so.
+void MousePage::OnFeatureTabShown(int tab) {
+    featureTab_ = tab;
+    if (auto* picture = Control<QWidget>(Content(), "mouse_device_picture"))
+        picture->setVisible(tab != kFiringTab);
+    if (auto* battery = Control<QLabel>(Content(), "device_battery"))
+        battery->setVisible(tab != kFiringTab && batteryShown_);
+    if (tab == kFiringTab)
+        SetHintId("shoot_hint");
+    else if (auto* pages = Control<QStackedWidget>(Content(), "mouse_device_seting_layout"))
+        ShowSettingsPage(pages->currentIndex());
 }
 
 void MousePage::ShowSettingsPage(int page) {
@@ -190,7 +209,8 @@ void MousePage::DoShowStatus(const StatusRecord& record) {
     const int charge = record[0];
     const bool charging = record[1] != 0;
     battery->setText(QString("%1%%2").arg(charge).arg(charging ? QString(" ⚡") : QString()));
-    battery->setVisible(true);
+    batteryShown_ = true;
+    battery->setVisible(featureTab_ != kFiringTab);
 }
 
 void MousePage::Edit(const std::string& field,
@@ -236,8 +256,66 @@ void MousePage::CommitPointerValues() {
         false);
 }
 
+void MousePage::BuildShootEditor() {
+    auto* slot = Control<QWidget>(Content(), "ShootControlItem");
+    if (!slot)
+        return;
+    QWidget* layout = LoadLayout("shoot_control.ui", slot);
+    if (!layout)
+        return;
+    AppLanguage().Translate(layout);
+    shoot_ = new CShootControlUI(
+        layout, [](const QString& id) { return AppLanguage().Text(id); }, slot);
+    if (!slot->layout())
+        new QVBoxLayout(slot);
+    slot->layout()->setContentsMargins(0, 0, 0, 0);
+    slot->layout()->addWidget(shoot_);
+    if (!shoot_->Bind(mouse_.ProfileFolder(), mouse_.DefaultDataFolder()))
+        DebugTrace("shoot editor: a control is missing from shoot_control.ui");
+    connect(shoot_, &CShootControlUI::sendRequested, this, &MousePage::SendShootData);
+    connect(shoot_, &CShootControlUI::notice, this, &MousePage::ShowShootNotice);
+}
+
+// The four patterns go to the mouse on its queue; a newer request replaces
+// one that has not started.
+void MousePage::SendShootData() {
+    CZentrelMouseDevice* mouse = &mouse_;
+    // The page outlives the device work: the queues stop before the window goes.
+    MousePage* page = this;
+    Hub().Post(
+        mouse,
+        [mouse, page] {
+            const int sent = mouse->SendShootData();
+            RunOnUi(page, [page, sent] {
+                if (sent == kResultOk)
+                    page->ShowHint(AppLanguage().Text("shoot_sent"), true);
+                else
+                    page->ShowHint(AppLanguage()
+                                       .Text("shoot_not_sent")
+                                       .arg(AppLanguage().Text(EditReasonId(sent))),
+                                   false);
+                emit page->shootDataSent(sent);
+            });
+        },
+        "shoot data");
+}
+
+// A refused value goes to the hint line; a file that could not be imported,
+// exported or restored to a message window.
+void MousePage::ShowShootNotice(const QString& id, const QString& detail, bool ok) {
+    QString text = AppLanguage().Text(id);
+    if (text.contains("%1"))
+        text = text.arg(detail);
+    if (id == "shoot_value_range")
+        ShowHint(text, ok);
+    else
+        ShowMessageWindow(window(), {}, text, 96, false, kMessageOk);
+}
+
 bool MousePage::DoHandleNotify(const Notification& n) {
     if (HandleBarNotify(n))
+        return true;
+    if (shoot_ && shoot_->HandleNotify(n.type, n.name))
         return true;
     const QString& name = n.name;
     const QString prefix = NamePrefix(name);

@@ -19,6 +19,7 @@
 
 class CDeviceProfileUI;
 class CLedDotUI;
+class CShootControlUI;
 class QLabel;
 
 class MousePage final : public SettingsPage {
@@ -29,8 +30,14 @@ class MousePage final : public SettingsPage {
     CZentrelMouseDevice& Mouse() { return mouse_; }
     // The snapshot shown last.
     const MouseSnapshot& State() const { return state_; }
+    CShootControlUI* ShootEditor() const { return shoot_; }
+
+  signals:
+    // The firing patterns were written to the mouse (its result: 1 taken).
+    void shootDataSent(int result);
 
   private:
+    void OnFeatureTabShown(int tab) override;
     void DoShowSnapshot(const SnapshotPtr& snapshot) override;
     void DoShowFrame() override;
     void DoShowStatus(const StatusRecord& record) override;
@@ -48,8 +55,15 @@ class MousePage final : public SettingsPage {
     void ShowDpiText(int stage, int level);
     void ShowSettingsPage(int page);
     void CommitPointerValues();
+    // The shoot-data editor in its slot of the page, and its requests.
+    void BuildShootEditor();
+    void SendShootData();
+    void ShowShootNotice(const QString& id, const QString& detail, bool ok);
 
     CZentrelMouseDevice& mouse_;
+    CShootControlUI* shoot_ = nullptr;
+    int featureTab_ = 0;
+    bool batteryShown_ = false;  // a battery record came
     QVector<CLedDotUI*> leds_;
     MouseSnapshot state_;
 };

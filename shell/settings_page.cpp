@@ -97,6 +97,7 @@ void SettingsPage::DoSelectFeatureTab(int tab) {
     if (auto* pages = FindControl<QStackedWidget>(Content(), "device_function_layout"))
         if (tab - 1 < pages->count())
             pages->setCurrentIndex(tab - 1);
+    OnFeatureTabShown(tab);
 }
 
 void SettingsPage::SetHintId(const QString& id) {
@@ -141,10 +142,7 @@ void SettingsPage::PostEdit(const std::string& field, std::function<DeviceCommit
         "edit " + field);
 }
 
-namespace {
-
-// Why the device did not take a change, as the hint line says it.
-const char* ReasonId(int sent) {
+const char* EditReasonId(int sent) {
     switch (sent) {
         case kResultWriteFailed:
             return "edit_reason_write_failed";
@@ -157,8 +155,6 @@ const char* ReasonId(int sent) {
             return "edit_reason_no_reply";
     }
 }
-
-}  // namespace
 
 // The hint line below the page says for a few seconds what the last change
 // gave: saved and written, saved only and why, or not saved.
@@ -173,7 +169,9 @@ void SettingsPage::ShowEditResult(const DeviceCommit& c, bool writesDevice) {
     } else if (c.sent == kResultOk) {
         text = AppLanguage().Text("edit_result_sent");
     } else {
-        text = AppLanguage().Text("edit_result_not_sent").arg(AppLanguage().Text(ReasonId(c.sent)));
+        text = AppLanguage()
+                   .Text("edit_result_not_sent")
+                   .arg(AppLanguage().Text(EditReasonId(c.sent)));
     }
     if (!pendingNote_.isEmpty())
         text = pendingNote_ + " " + text;

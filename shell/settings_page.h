@@ -49,6 +49,8 @@ class SettingsPage : public DevicePage {
     void SelectOption(const QString& prefix, int count, int selected);
     // The profile bar's notifications; true when it took the notification.
     bool HandleBarNotify(const Notification& n);
+    // Feature tab `tab` was checked and its page shown.
+    virtual void OnFeatureTabShown(int tab) { (void)tab; }
 
   private:
     void DoSelectFeatureTab(int tab) override;
@@ -65,5 +67,7 @@ class SettingsPage : public DevicePage {
     static constexpr int kEditResultShownMs = 5000;
 };
 
+// Why a device did not take a change, as a language id of the hint line.
+const char* EditReasonId(int sent);
 // Checks a button of the page without raising its notification.
 void SetPageChecked(QWidget* root, const QString& name, bool on);

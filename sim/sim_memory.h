@@ -26,7 +26,10 @@ inline constexpr size_t kSimKeyTableSize = 512;
 inline constexpr size_t kSimLightBlockSize = 512;
 inline constexpr size_t kSimLightBlocks = 8;
 inline constexpr size_t kSimStatusSize = 6;
-inline constexpr size_t kSimShootCapacity = 2048;
+// Holds the firing block of four patterns of 180 events (2920 bytes). State
+// files of older builds hold the 2048 bytes of the area as it was then.
+inline constexpr size_t kSimShootCapacity = 4096;
+inline constexpr size_t kSimShootCapacityBefore = 2048;
 inline constexpr size_t kSimHeadsetLightReport = 17;
 
 // Values a configuration may set; the rest of the memory follows from the kind.

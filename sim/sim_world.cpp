@@ -98,6 +98,7 @@ struct Area {
     const char* key;
     std::vector<uint8_t> SimMemory::*vector;  // null for the fixed arrays
     size_t size;                              // 0: any size up to kMaxMacroBytes
+    size_t olderSize = 0;  // also taken (padded with zeros): the size in older state files
 };
 
 // The vector areas of the memory and their sizes (settings: by kind).
@@ -107,7 +108,7 @@ std::vector<Area> VectorAreas(SimKind kind) {
             {"led_map", &SimMemory::ledMap, kSimKeyTableSize},
             {"light_tables", &SimMemory::lightTables, kSimLightBlocks * kSimLightBlockSize},
             {"macro_data", &SimMemory::macroData, 0},
-            {"shoot_data", &SimMemory::shootData, kSimShootCapacity}};
+            {"shoot_data", &SimMemory::shootData, kSimShootCapacity, kSimShootCapacityBefore}};
 }
 
 Json::Value MemoryToJson(SimKind kind, const SimMemory& m) {
@@ -167,8 +168,13 @@ bool MemoryFromJson(SimKind kind, const Json::Value& d, const std::string& where
         return false;
     std::copy(bytes.begin(), bytes.end(), m.status.begin());
     for (const Area& a : VectorAreas(kind)) {
-        if (!HexField(d, where, a.key, a.size, bytes, error))
+        const Json::Value& field = d[a.key];
+        const bool older =
+            a.olderSize != 0 && field.isString() && field.asString().size() == 2 * a.olderSize;
+        if (!HexField(d, where, a.key, older ? a.olderSize : a.size, bytes, error))
             return false;
+        if (older)
+            bytes.resize(a.size, 0);
         m.*(a.vector) = bytes;
     }
     m.firmwareVersion = static_cast<uint16_t>(version.asInt());

@@ -9,8 +9,11 @@
 #include <mutex>
 #include <thread>
 
+#include "devices/macro_block.h"
+#include "devices/shoot_editor.h"
 #include "link/device_commands.h"
 #include "link/result_codes.h"
+#include "profiles/data_folders.h"
 #include "profiles/json_file_util.h"
 #include "profiles/macro_library.h"
 #include "sim/sim_device.h"
@@ -401,6 +404,56 @@ TEST_P(MouseOnSim, DeletingAMacroFixesTheKeysAndResendsTheKeyData) {
     ASSERT_EQ(block.records.size(), 1u);
     EXPECT_EQ(block.records[0].size(), 3u);  // the old macro 2, now 1, in slot 0
     EXPECT_EQ(sim_->Firmware().Memory().keyTable[4 * 3 + 1], 0);
+}
+
+// The four patterns reach the mouse as one block in 56-byte frames, through
+// the receiver too, inside a transfer bracket; a refused frame is reported.
+TEST_P(MouseOnSim, FiringPatternsReachTheMouseAsTheFilesSay) {
+    ASSERT_EQ(mouse_->ReadMouse(), kResultOk);
+    mouse_->StopLightingThread();
+    ShootEditor editor(mouse_->ProfileFolder(), DefaultDataFolder());
+    ASSERT_EQ(editor.RestoreUnreadablePatterns(), 0);
+    editor.SelectGun(2);
+    editor.SelectShot(1);
+    ASSERT_EQ(editor.WriteShot({3, true, 7, false, 90}), 0);
+    const int opened = sim_->Firmware().Stats().transfersOpened;
+
+    ASSERT_EQ(mouse_->SendShootData(), kResultOk);
+    EXPECT_EQ(FramesOf(kCmdWriteShootData), 53);  // 2920 bytes: 52 × 56 + 8
+    for (const SimFrame& f : Port().ReceivedFrames()) {
+        if (f[3] == kCmdWriteShootData) {
+            EXPECT_TRUE(f[4] == 56 || f[4] == 8) << int(f[4]);
+        }
+    }
+    EXPECT_EQ(sim_->Firmware().Stats().transfersOpened, opened + 1);
+    EXPECT_FALSE(sim_->Firmware().TransferOpen());
+    const SimDecodedBlock block = sim_->Firmware().LastShootBlock();
+    ASSERT_TRUE(block.valid) << block.error;
+    ASSERT_EQ(block.records.size(), 4u);
+    for (int gun = 0; gun < kShootGuns; ++gun) {
+        const Json::Value events = editor.Events(gun);
+        ASSERT_EQ(block.records[static_cast<size_t>(gun)].size(), events.size());
+        for (Json::ArrayIndex e = 0; e < events.size(); ++e) {
+            const BlockEvent want = DeviceEvent(events[e]);
+            EXPECT_EQ(block.records[static_cast<size_t>(gun)][e],
+                      (SimEvent{want.delay, want.code, want.button}));
+        }
+    }
+    EXPECT_EQ(block.records[2][8], (SimEvent{5, 0x84, 3}));   // shot 2: left 3
+    EXPECT_EQ(block.records[2][9], (SimEvent{90, 0x05, 7}));  // down 7, 90 ms
+
+    SimFaults faults;
+    faults.refusals = {{kCmdWriteShootData, 3, 0xFE}};
+    Port().SetFaults(faults);
+    EXPECT_EQ(mouse_->SendShootData(), kResultDeviceBusy);
+    EXPECT_FALSE(sim_->Firmware().TransferOpen());  // the bracket is closed all the same
+}
+
+TEST_P(MouseOnSim, NoFiringBlockIsSentToAMouseOutOfReach) {
+    ShootEditor(mouse_->ProfileFolder(), DefaultDataFolder()).RestoreUnreadablePatterns();
+    mouse_->CommandLink().SetOpened(false);
+    EXPECT_EQ(mouse_->SendShootData(), kResultNoReply);
+    EXPECT_TRUE(Port().ReceivedFrames().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Connections, MouseOnSim,

@@ -70,6 +70,15 @@ REQUIRED = {
         'ble_sleep2_combo': CO, 'device_sleep1_combo': CO, 'device_sleep2_combo': CO,
         'pointer_speed_slider': SL, 'pointer_precision_check': CB, 'scrolls_page_check': CB,
         'scroll_speed_slider': SL, 'double_click_slider': SL, 'device_tishi_info': LA,
+        'ShootControlItem': W,
+    },
+    'shoot_control.ui': {
+        'ShootControl': W, **rng('shoot_gun_op_', 4, RB), 'shoot_image_display_switch': SW,
+        **rng('shoot_image_', 4, W), 'shootdate_import_btn': PB, 'shootdate_export_btn': PB,
+        'shootdate_save_btn': PB, 'shootdate_reset_btn': PB, 'bullet_edit_layout': W,
+        **rng('bullet_op_', 30, PB), 'bullet_select_index': LA, 'bullet_selected_prev': PB,
+        'bullet_selected_next': PB, 'bullet_x_check': CB, 'bullet_y_check': CB, 'bullet_x_eidt': LE,
+        'bullet_y_eidt': LE, 'bullet_delay_eidt': LE,
     },
     'msg.ui': {
         'msg_root': W, 'MessageTitle': LA, 'closebtn': PB, 'MessageText': LA, 'confirm_btn': PB, 'cancel_btn': PB,
@@ -82,7 +91,10 @@ PROGRAM_IDS = (['message_text_%d' % n for n in (2, 4, 5, 7, 16, 22, 25, 26, 32, 
                 'hard_mp_device_name_text', 'soft_mp_device_name_text', 'hd_device_name_text',
                 'hub_device_name_text', 'unknow_device_name_text', 'setwnd_menu', 'about_menu', 'exit',
                 'control_light_on', 'control_light_off', 'device_tishi_info', 'app_title', 'msg_confirm',
-                'msg_cancel', 'feature_cli_hint', 'synchro_tip'])
+                'msg_cancel', 'feature_cli_hint', 'synchro_tip'] +
+               ['mouse_move_to_%s_text' % d for d in ('left', 'right', 'up', 'down')] +
+               ['shoot_' + i for i in ('sent', 'not_sent', 'value_range', 'write_failed', 'import_refused',
+                                        'export_failed', 'reset_failed', 'hint')])
 FORMAT_IDS = {'message_text_16', 'message_text_26', 'unit_minutes', 'unit_ms'}
 DEVICE_KINDS = ('kb', 'ms', 'hard_mp', 'soft_mp', 'hd', 'hub', 'unknow')
 DEVICE_STATES = ('normal', 'selected', 'synchro_normal', 'synchro_selected')

@@ -23,7 +23,11 @@
 #include <functional>
 #include <memory>
 
+#include "devices/shoot_pattern.h"
 #include "devices/zentrel_mouse_device.h"
+#include "editors/recoil_plot.h"
+#include "editors/shoot_control.h"
+#include "profiles/file_io.h"
 #include "profiles/mouse_profile_data.h"
 #include "shell/device_entry.h"
 #include "shell/device_hub.h"
@@ -32,6 +36,7 @@
 #include "shell/main_window.h"
 #include "shell/mouse_page.h"
 #include "shell/skin.h"
+#include "sim/sim_blocks.h"
 #include "sim/sim_world.h"
 #include "tests/shell/shell_test_support.h"
 
@@ -797,6 +802,135 @@ TEST_F(MainWindowTest, AReceiverWhoseMouseDoesNotAnswerSaysSo) {
     // Without the receiver there is something to plug in again.
     world_->UnplugAll();
     EXPECT_TRUE(WaitFor([&] { return text->text() == AppLanguage().Text("nodevice_text"); }, 8000));
+}
+
+// The shoot-data editor on its tab: shots chosen and edited, a direction
+// toggled alone leaving the file as it was, each gun's path redrawn as its
+// shots change, and the four patterns written to the mouse as the files say.
+TEST_F(MainWindowTest, TheShootEditorEditsShotsDrawsTheirPathAndWritesTheMouse) {
+    ASSERT_NO_FATAL_FAILURE(StartWithMouse());
+    CShootControlUI* editor = Page()->ShootEditor();
+    ASSERT_TRUE(editor && editor->Bound());
+    auto* tab = qobject_cast<QAbstractButton*>(Control("otherset_Op_tab"));
+    ASSERT_TRUE(tab && tab->isVisibleTo(window_->Root()));
+    tab->click();
+    EXPECT_TRUE(Visible("bullet_edit_layout"));
+    EXPECT_FALSE(Visible("mouse_device_picture"));  // the editor takes its room
+    EXPECT_EQ(qobject_cast<QLabel*>(Control("device_tishi_info"))->text(),
+              AppLanguage().Text("shoot_hint"));
+    auto button = [&](const QString& name) {
+        return qobject_cast<QAbstractButton*>(Control(name));
+    };
+    auto edit = [&](const QString& name) { return qobject_cast<QLineEdit*>(Control(name)); };
+    auto* index = qobject_cast<QLabel*>(Control("bullet_select_index"));
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->text(), "1");
+
+    const struct {
+        const char* pick;
+        const char* step;
+        const char* shown;
+    } moves[] = {{"bullet_op_29", "bullet_selected_next", "30"},
+                 {"bullet_op_0", "bullet_selected_prev", "1"},
+                 {"bullet_op_4", "bullet_selected_next", "6"}};
+    for (const auto& m : moves) {
+        button(m.pick)->click();
+        button(m.step)->click();
+        EXPECT_EQ(index->text(), m.shown) << m.pick;
+        EXPECT_TRUE(button(QString("bullet_op_%1").arg(QString(m.shown).toInt() - 1))->isChecked());
+    }
+
+    button("shoot_gun_op_1")->click();
+    button("bullet_op_1")->click();  // shown as shot 2
+    auto* pages = qobject_cast<QStackedWidget*>(Control("shoot_image_display_switch"));
+    EXPECT_EQ(pages->currentIndex(), 1);
+    const QString file = QString::fromStdString(editor->Model().PatternPath(1));
+    auto bytes = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    ASSERT_FALSE(before.isEmpty());
+    const std::vector<PathPoint> pathBefore = editor->Plot(1)->Path();
+
+    QAbstractButton* xCheck = button("bullet_x_check");
+    xCheck->setChecked(false);
+    xCheck->click();  // left, alone
+    EXPECT_EQ(xCheck->text(), AppLanguage().Text("mouse_move_to_left_text"));
+    Pump(50);
+    EXPECT_EQ(bytes(), before);
+
+    QAbstractButton* yCheck = button("bullet_y_check");
+    if (yCheck->isChecked())
+        yCheck->click();  // down
+    EXPECT_EQ(yCheck->text(), AppLanguage().Text("mouse_move_to_down_text"));
+    edit("bullet_x_eidt")->setText("3");
+    edit("bullet_y_eidt")->setText("7");
+    edit("bullet_delay_eidt")->setText("90");
+    emit edit("bullet_delay_eidt")->editingFinished();  // the field loses the focus
+    const Shot written = editor->Model().ReadShot();
+    EXPECT_EQ(written, (Shot{3, true, 7, false, 90}));
+    EXPECT_NE(bytes(), before);
+    EXPECT_EQ(editor->Plot(1)->Path(), RecoilPath(editor->Model().Events(1)));
+    EXPECT_NE(editor->Plot(1)->Path(), pathBefore);
+    EXPECT_EQ(editor->Plot(1)->CurrentShot(), 1);
+
+    // A distance the event cannot hold is refused and the field shows the shot again.
+    const QByteArray edited = bytes();
+    edit("bullet_y_eidt")->setText("300");
+    emit edit("bullet_y_eidt")->editingFinished();
+    EXPECT_EQ(bytes(), edited);
+    EXPECT_EQ(edit("bullet_y_eidt")->text(), "7");
+    EXPECT_EQ(qobject_cast<QLabel*>(Control("device_tishi_info"))->text(),
+              AppLanguage().Text("shoot_value_range"));
+
+    int sent = 0;
+    QObject::connect(Page(), &MousePage::shootDataSent, [&](int r) { sent = r == 1 ? 1 : -1; });
+    button("shootdate_save_btn")->click();
+    ASSERT_TRUE(WaitFor([&] { return sent != 0; }));
+    EXPECT_EQ(sent, 1);
+    const SimDecodedBlock block = world_->Device(SimKind::Mouse)->Firmware().LastShootBlock();
+    ASSERT_TRUE(block.valid) << block.error;
+    ASSERT_EQ(block.records.size(), 4u);
+    EXPECT_EQ(block.records[1].size(), 180u);
+    EXPECT_EQ(block.records[1][8], (SimEvent{5, 0x84, 3}));
+    EXPECT_EQ(block.records[1][9], (SimEvent{90, 0x05, 7}));
+    EXPECT_EQ(qobject_cast<QLabel*>(Control("device_tishi_info"))->text(),
+              AppLanguage().Text("shoot_sent"));
+    qobject_cast<QAbstractButton*>(Control("system_Op_tab"))->click();
+    EXPECT_TRUE(Visible("mouse_device_picture"));
+}
+
+TEST_F(MainWindowTest, TheShootEditorRefusesAFileThatIsNoPattern) {
+    ASSERT_NO_FATAL_FAILURE(StartWithMouse());
+    CShootControlUI* editor = Page()->ShootEditor();
+    ASSERT_TRUE(editor && editor->Bound());
+    QTemporaryDir scratch;
+    QFile broken(scratch.filePath("broken.shoot"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("{\"Events\": [1, 2, 3]}");
+    broken.close();
+    editor->SetFileChooser([&](bool save) {
+        return save ? scratch.filePath("out") : scratch.filePath("broken.shoot");
+    });
+    const std::string path = editor->Model().PatternPath(0);
+    std::string before;
+    ASSERT_EQ(ReadWholeFile(path, before), 0);
+    QString said;
+    AnswerNextMessage("confirm_btn", &said);
+    editor->Content()->findChild<QAbstractButton*>("shootdate_import_btn")->click();
+    ASSERT_TRUE(WaitFor([&] { return !said.isEmpty(); }));
+    EXPECT_TRUE(
+        said.contains(AppLanguage().Text("shoot_import_refused").arg("event 0: not an object")))
+        << said.toStdString();
+    std::string after;
+    ASSERT_EQ(ReadWholeFile(path, after), 0);
+    EXPECT_EQ(after, before);
+
+    editor->Content()->findChild<QAbstractButton*>("shootdate_export_btn")->click();
+    std::string exported;
+    ASSERT_EQ(ReadWholeFile(scratch.filePath("out.shoot").toStdString(), exported), 0);
+    EXPECT_EQ(exported, before);
 }
 
 }  // namespace

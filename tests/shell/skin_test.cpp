@@ -121,16 +121,19 @@ QSet<QString> UsedLanguageIds() {
         for (const auto& m : property.globalMatch(QString::fromUtf8(f.readAll())))
             ids << m.captured(1);
     }
-    QDirIterator sources(QStringLiteral(R730_SOURCE_DIR) + "/shell", {"*.cpp", "*.h"}, QDir::Files);
     // Language ids in the code are string literals of these shapes.
     const QRegularExpression inCode(
-        R"re("(message_text_\d+|[a-z_]+_name_text|control_light_(?:on|off)|edit_(?:result|reason)_[a-z_]+|dpi_(?:range_tip|rounded|clamped)|profile_(?:delete_confirm|export_failed|import_refused)|pointer_values_note|nodevice_(?:receiver_)?text|show_menu|exit|device_page_pending|UpdateTiShi\w*)")re");
-    while (sources.hasNext()) {
-        QFile f(sources.next());
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(f.readAll());
-        for (const auto& m : inCode.globalMatch(text))
-            ids << m.captured(1);
+        R"re("(message_text_\d+|[a-z_]+_name_text|control_light_(?:on|off)|edit_(?:result|reason)_[a-z_]+|dpi_(?:range_tip|rounded|clamped)|profile_(?:delete_confirm|export_failed|import_refused)|pointer_values_note|nodevice_(?:receiver_)?text|show_menu|exit|device_page_pending|UpdateTiShi\w*|mouse_move_to_[a-z]+_text|shoot_(?:sent|not_sent|value_range|write_failed|import_refused|export_failed|reset_failed|hint))")re");
+    for (const char* folder : {"/shell", "/editors"}) {
+        QDirIterator sources(QStringLiteral(R730_SOURCE_DIR) + folder, {"*.cpp", "*.h"},
+                             QDir::Files);
+        while (sources.hasNext()) {
+            QFile f(sources.next());
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(f.readAll());
+            for (const auto& m : inCode.globalMatch(text))
+                ids << m.captured(1);
+        }
     }
     return ids;
 }
@@ -144,6 +147,8 @@ TEST(Skin, EveryLanguageHasEveryIdInUse) {
     EXPECT_TRUE(used.contains("device_page_pending"));
     EXPECT_TRUE(used.contains("control_light_off"));
     EXPECT_TRUE(used.contains("edit_reason_no_reply"));
+    EXPECT_TRUE(used.contains("mouse_move_to_left_text"));  // the shoot editor's
+    EXPECT_TRUE(used.contains("shoot_import_refused"));
     for (const LanguageEntry& entry : language.Table()) {
         QHash<QString, QString> texts;
         ASSERT_TRUE(Language::ReadLanguageFile(SkinFolder() + entry.file, texts))

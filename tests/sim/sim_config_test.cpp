@@ -528,6 +528,34 @@ TEST(SimWorldState, ABadDocumentChangesNothing) {
     ExpectSameMemory(target.Device(SimKind::Mouse)->Firmware().Memory(), changedMouse);
 }
 
+// The firing area grew to hold four patterns of 180 events; a state file of an
+// older build (2048 bytes there) still loads, its bytes kept and the rest zero.
+TEST(SimWorldState, AnOlderFiringAreaLoadsPadded) {
+    SimWorld world(DefaultSimSpecs());
+    Json::Value doc;
+    {
+        std::istringstream in(world.StateText());
+        ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &doc, nullptr));
+    }
+    std::string older;
+    for (size_t i = 0; i < kSimShootCapacityBefore; ++i)
+        older += i % 2 ? "5a" : "a5";
+    doc["devices"]["mouse"]["shoot_data"] = older;
+    std::string error;
+    ASSERT_TRUE(world.LoadStateText(Json::writeString(Json::StreamWriterBuilder(), doc), error))
+        << error;
+    const std::vector<uint8_t> area = world.Device(SimKind::Mouse)->Firmware().Memory().shootData;
+    ASSERT_EQ(area.size(), kSimShootCapacity);
+    EXPECT_GE(kSimShootCapacity, 2920u);  // four patterns of 180 events
+    EXPECT_EQ(area[0], 0xA5);
+    EXPECT_EQ(area[kSimShootCapacityBefore - 1], 0x5A);
+    EXPECT_EQ(area[kSimShootCapacityBefore], 0);
+
+    doc["devices"]["mouse"]["shoot_data"] = std::string(3000 * 2, '0');  // neither size
+    EXPECT_FALSE(world.LoadStateText(Json::writeString(Json::StreamWriterBuilder(), doc), error));
+    EXPECT_NE(error.find("shoot_data must hold 4096 bytes"), std::string::npos) << error;
+}
+
 TEST(SimWorldState, FileErrorsAreReported) {
     TempFolder folder;
     SimWorld world(DefaultSimSpecs());
