@@ -22,6 +22,7 @@
 #include "shell/device_profile_bar.h"
 #include "shell/language.h"
 #include "shell/led_dot.h"
+#include "shell/led_picture.h"
 #include "shell/message_window.h"
 #include "shell/skin.h"
 #include "shell/ui_handoff.h"
@@ -69,6 +70,7 @@ MousePage::MousePage(DeviceHub& hub, CZentrelMouseDevice& mouse, QWidget* parent
             break;
         leds_.push_back(led);
     }
+    ledPicture_ = new LedPicture(Control<QWidget>(Content(), "mouse_device_picture"), leds_, this);
     for (int tab = 1; tab <= kFeatureTabCount; ++tab) {
         auto* option = Control<QWidget>(Content(), kFeatureTabNames[static_cast<size_t>(tab - 1)]);
         const TabVisibility rule = FeatureTabVisibility(KindOf(mouse_).profileListKind, tab);
@@ -257,12 +259,7 @@ void MousePage::ShowState(const MouseSnapshot& s) {
 }
 
 void MousePage::DoShowFrame() {
-    const std::shared_ptr<const LedFrame> snapshot = mouse_.Frame();
-    const LedFrame& frame = *snapshot;
-    for (int i = 0; i < leds_.size() && size_t(i) < frame.size(); ++i) {
-        const Rgb c = DeviceColour(frame[static_cast<size_t>(i)]);
-        leds_[i]->SetColour(QColor(c.r, c.g, c.b));
-    }
+    ledPicture_->Show(mouse_.Frame());
 }
 
 void MousePage::DoShowStatus(const StatusRecord& record) {

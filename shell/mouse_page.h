@@ -19,6 +19,7 @@
 
 class CDeviceProfileUI;
 class CLedDotUI;
+class LedPicture;
 class QLabel;
 
 class MousePage final : public DevicePage {
@@ -30,6 +31,8 @@ class MousePage final : public DevicePage {
     // The snapshot shown last.
     const MouseSnapshot& State() const { return state_; }
     CDeviceProfileUI* ProfileBar() const { return bar_; }
+    // The lighting preview on the mouse picture.
+    LedPicture* Picture() const { return ledPicture_; }
 
   signals:
     // An edit finished on the device's queue (for tests and the busy display).
@@ -72,6 +75,7 @@ class MousePage final : public DevicePage {
     CZentrelMouseDevice& mouse_;
     CDeviceProfileUI* bar_ = nullptr;
     QVector<CLedDotUI*> leds_;
+    LedPicture* ledPicture_ = nullptr;
     MouseSnapshot state_;
     QString pendingNote_;  // said in front of the next edit's result
     QTimer hintReset_;
