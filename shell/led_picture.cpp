@@ -62,8 +62,8 @@ void LedPicture::TakeBackdrops() {
     shot.fill(Qt::transparent);
     {
         // What the window paints under the picture: each widget on the way
-        // down from the window (its own painting only, as Qt fills it), then
-        // the picture with its children.
+        // down from the window (its own painting only), then the picture and
+        // its children but the dots.
         QPainter painter(&shot);
         QList<QWidget*> chain;
         for (QWidget* w = picture_->parentWidget(); w; w = w->parentWidget()) {
@@ -71,19 +71,19 @@ void LedPicture::TakeBackdrops() {
             if (w->isWindow())
                 break;
         }
-        capturing_ = true;
         for (QWidget* w : chain) {
             const QPoint at = picture_->mapTo(w, QPoint(0, 0));
             QWidget::RenderFlags flags;
-            if (w->isWindow() || w->autoFillBackground())
+            if (w->isWindow())
                 flags |= QWidget::DrawWindowBackground;
             w->render(&painter, -at, QRegion(QRect(at, picture_->size())), flags);
         }
-        QWidget::RenderFlags flags = QWidget::DrawChildren;
-        if (picture_->autoFillBackground())
-            flags |= QWidget::DrawWindowBackground;
-        picture_->render(&painter, QPoint(0, 0), QRegion(), flags);
-        capturing_ = false;
+        picture_->render(&painter, QPoint(0, 0), QRegion(), {});
+        for (QObject* child : picture_->children()) {
+            auto* w = qobject_cast<QWidget*>(child);
+            if (w && !w->isHidden() && !qobject_cast<CLedDotUI*>(w))
+                w->render(&painter, w->pos(), QRegion(), QWidget::DrawChildren);
+        }
     }
     for (const QPointer<CLedDotUI>& dot : dots_) {
         if (!dot)
@@ -114,8 +114,6 @@ void LedPicture::MarkStale(bool soon) {
 bool LedPicture::eventFilter(QObject* watched, QEvent* event) {
     const bool isDot = qobject_cast<CLedDotUI*>(watched) != nullptr;
     switch (event->type()) {
-        case QEvent::Paint:
-            return capturing_ && isDot;  // left out of the backdrops
         case QEvent::Resize:
         case QEvent::Move:
         case QEvent::Show:

@@ -55,8 +55,7 @@ class LedPicture : public QObject {
     QVector<QPointer<CLedDotUI>> dots_;
     std::shared_ptr<const LedFrame> lastFrame_;
     std::vector<Rgb> lastColours_;
-    bool stale_ = true;       // the backdrops must be taken again
-    bool capturing_ = false;  // the dots do not paint
+    bool stale_ = true;  // the backdrops must be taken again
     bool refreshPosted_ = false;
     QPoint takenAt_;  // the picture's place in its window when they were taken
     qreal takenScale_ = 0;
