@@ -148,6 +148,7 @@ int Stall() {
     auto page = [&] { return window.MousePageOf(window.Current()); };
     if (!WaitFor([&] { return page() && page()->State().valid; }, 10000))
         return 1;
+    Pump(1000);  // the window's first paints and the page's start-up are not edits
 
     // A 1 ms timer on the UI thread. At each tick: the wall clock, the thread's
     // CPU clock and its lock-wait total.
