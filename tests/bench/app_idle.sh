@@ -8,6 +8,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/bench_lib.sh"
+bench_loud_errors
 runs=${1:-3}
 seconds=${2:-10}
 app=${3:-$here/../../build/shell/r730cfg}

@@ -52,8 +52,15 @@ bench_wait_window() {
 }
 
 # The CPU time in nanoseconds that the threads of process $1 have used.
+# (A thread that ends while they are read is left out, not an error.)
 bench_cpu_ns() {
-  cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d\n", s }'
+  { cat /proc/"$1"/task/*/schedstat 2>/dev/null || true; } | awk '{ s += $1 } END { printf "%d\n", s }'
+}
+
+# In a script run with `set -e`: a command that fails ends it with a message
+# that names the command and the line, never silently.
+bench_loud_errors() {
+  trap 'echo "BENCH FAILED: ${BASH_SOURCE[0]}:$LINENO: $BASH_COMMAND (status $?)" >&2' ERR
 }
 
 # Fresh user folders for one run of the program (in $1).

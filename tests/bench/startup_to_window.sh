@@ -7,6 +7,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/bench_lib.sh"
+bench_loud_errors
 runs=${1:-3}
 app=${2:-$here/../../build/shell/r730cfg}
 [[ -x "$app" ]] || bench_fail "no program at $app"
