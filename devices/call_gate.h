@@ -13,6 +13,8 @@
 #include <mutex>
 #include <vector>
 
+#include "link/lock_wait.h"
+
 namespace call_gate_detail {
 // The gates this thread is in a call through, innermost last.
 inline thread_local std::vector<const void*> entered;
@@ -47,7 +49,7 @@ class CallGate {
         T* target;
         uint64_t generation;
         {
-            std::lock_guard lock(mutex_);
+            MeasuredLock lock(mutex_);
             target = target_;
             generation = generation_;
             ++currentCalls_;
@@ -62,7 +64,7 @@ class CallGate {
     void Set(T* target) {
         const auto& entered = call_gate_detail::entered;
         const auto own = static_cast<uint64_t>(std::count(entered.begin(), entered.end(), this));
-        std::unique_lock lock(mutex_);
+        auto lock = UniqueLockMeasured(mutex_);
         target_ = target ? target : fallback_;
         ++generation_;
         oldCalls_ += currentCalls_;
@@ -74,7 +76,7 @@ class CallGate {
     void Leave(uint64_t generation) const {
         auto& entered = call_gate_detail::entered;
         entered.erase(std::find(entered.rbegin(), entered.rend(), this).base() - 1);
-        std::lock_guard lock(mutex_);
+        MeasuredLock lock(mutex_);
         if (generation == generation_) {
             --currentCalls_;
         } else {

@@ -1,6 +1,7 @@
 #include "devices/device_queue.h"
 
 #include "link/debug_trace.h"
+#include "link/lock_wait.h"
 
 struct DeviceQueue::State {
     struct Item {
@@ -40,7 +41,7 @@ bool DeviceQueue::Post(std::function<void()> task) {
 bool DeviceQueue::Post(const std::string& key, std::function<void()> task) {
     std::function<void()> replaced;  // destroyed outside the lock
     {
-        std::lock_guard lock(state_->mutex);
+        MeasuredLock lock(state_->mutex);
         if (state_->stopping)
             return false;
         bool placed = false;
@@ -72,7 +73,7 @@ bool DeviceQueue::RunAndWait(std::function<void()> task) {
     const bool queued = Post([task = std::move(task), ran, state = state_] {
         task();
         {
-            std::lock_guard lock(state->mutex);
+            MeasuredLock lock(state->mutex);
             *ran = true;
         }
         state->taskDone.notify_all();
@@ -81,13 +82,13 @@ bool DeviceQueue::RunAndWait(std::function<void()> task) {
         return false;
     // Once the queue stops, nobody waits any longer: a dropped task never runs,
     // and one still running goes on without its caller.
-    std::unique_lock lock(state_->mutex);
+    auto lock = UniqueLockMeasured(state_->mutex);
     state_->taskDone.wait(lock, [&] { return *ran || state_->stopping; });
     return *ran;
 }
 
 void DeviceQueue::SetCancelHook(std::function<void()> hook) {
-    std::lock_guard lock(state_->mutex);
+    MeasuredLock lock(state_->mutex);
     state_->cancelHook = std::move(hook);
 }
 
@@ -95,7 +96,7 @@ void DeviceQueue::Cancel() {
     std::deque<State::Item> dropped;
     std::function<void()> hook;
     {
-        std::lock_guard lock(state_->mutex);
+        MeasuredLock lock(state_->mutex);
         state_->stopping = true;
         dropped.swap(state_->items);
         hook = state_->cancelHook;
@@ -116,7 +117,7 @@ bool DeviceQueue::Stop(std::chrono::milliseconds wait) {
         return false;  // a task stopping its own queue: it ends after the task
     bool ended;
     {
-        std::unique_lock lock(state_->mutex);
+        auto lock = UniqueLockMeasured(state_->mutex);
         ended = state_->ended.wait_for(lock, wait, [this] { return state_->finished; });
     }
     if (!ended) {
@@ -134,12 +135,12 @@ bool DeviceQueue::OnQueueThread() const {
 }
 
 size_t DeviceQueue::Pending() const {
-    std::lock_guard lock(state_->mutex);
+    MeasuredLock lock(state_->mutex);
     return state_->items.size();
 }
 
 uint64_t DeviceQueue::Started() const {
-    std::lock_guard lock(state_->mutex);
+    MeasuredLock lock(state_->mutex);
     return state_->started;
 }
 
@@ -147,7 +148,7 @@ void DeviceQueue::Main(const std::shared_ptr<State>& state) {
     for (;;) {
         std::function<void()> task;
         {
-            std::unique_lock lock(state->mutex);
+            auto lock = UniqueLockMeasured(state->mutex);
             state->wake.wait(lock, [&] { return state->stopping || !state->items.empty(); });
             if (state->items.empty()) {  // stopping
                 state->finished = true;

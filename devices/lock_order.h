@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "link/lock_wait.h"
+
 enum class LockRank : uint8_t { Frame, LightData, Overlay, LightState, Published };
 
 // Notes that this thread takes (and later releases) a lock of `rank`. A lock
@@ -28,7 +30,8 @@ class LockRankNote {
     LockRank rank_;
 };
 
-// A lock guard that checks the rank before it locks.
+// A lock guard that checks the rank before it locks (a wait for it is
+// measured, link/lock_wait.h).
 template <class Mutex>
 class RankedLock {
   public:
@@ -36,7 +39,7 @@ class RankedLock {
 
   private:
     LockRankNote note_;
-    std::lock_guard<Mutex> lock_;
+    MeasuredLock<Mutex> lock_;
 };
 
 // Reports (as a rank violation) when this thread holds one of the ranked locks;

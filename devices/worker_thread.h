@@ -27,6 +27,8 @@ class WorkerThread {
     // timeoutMs. True when the thread has ended (or none ran).
     bool Stop(int timeoutMs, const std::function<void()>& wake = {});
     bool Running() const;
+    // Ends the thread's current wait on its stop event early.
+    void Nudge() { stop_.Nudge(); }
 
   private:
     void JoinIfEnded();

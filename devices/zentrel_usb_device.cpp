@@ -24,7 +24,10 @@ constexpr uint32_t kMaxCatchUpPasses = 500;  // after a long stall the thread do
 // between is still computed, so the frames shown are those of a 2 ms tick, but
 // the thread does not wake for frames no one can see.
 constexpr uint64_t kMinFrameIntervalMs = 50;
-constexpr uint64_t kUnwatchedWaitMs = 500;  // nobody looks: catch up twice a second
+// Nobody looks: the thread draws nothing and only looks again now and then
+// (WakeLightingThread brings it back at once); it then draws the passes since
+// its last look in one go.
+constexpr uint64_t kUnwatchedWaitMs = 1000;
 constexpr int kLightingStopTimeoutMs = 1000;
 constexpr int kReaderStopTimeoutMs = 500;
 constexpr const char* kReaderExitText = "MS 设备同步线程设定退出";
@@ -410,7 +413,7 @@ void CZentrelUSBDevice::LightingThreadMain(StopEvent& stop) {
         if (stop.WaitFor(waitMs))
             break;
         const uint64_t now = clock_.NowMs();
-        if (!commandLink_.Opened() || commandLink_.LightPause()) {
+        if (!commandLink_.Opened() || commandLink_.LightPause() || !View()->WantsFrames()) {
             last = now;
             continue;
         }

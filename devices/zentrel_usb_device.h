@@ -165,6 +165,9 @@ class CZentrelUSBDevice {
     // ---- the lighting thread ----
     void StartLightingThread();
     void StopLightingThread();
+    // Someone looks at the frames again (DeviceView::WantsFrames turned true):
+    // the lighting thread draws the next frame now instead of after its slow wait.
+    void WakeLightingThread() { lightingThread_.Nudge(); }
     // Stops the lighting thread and both readers; every derived destructor calls
     // it first, since the threads run the derived class's operations.
     void StopThreads();

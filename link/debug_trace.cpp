@@ -5,6 +5,8 @@
 #include <ctime>
 #include <mutex>
 
+#include "link/lock_wait.h"
+
 namespace {
 
 struct TraceState {
@@ -48,7 +50,7 @@ std::FILE* TargetFile(TraceState& s) {
 
 void DebugTrace(std::string_view text) {
     TraceState& s = State();
-    std::lock_guard lock(s.mutex);
+    MeasuredLock lock(s.mutex);
     if (s.sink) {
         s.sink(text);
         return;
@@ -71,19 +73,19 @@ void DebugTrace(std::string_view text) {
 
 bool DebugTraceEnabled() {
     TraceState& s = State();
-    std::lock_guard lock(s.mutex);
+    MeasuredLock lock(s.mutex);
     return s.sink || !s.target.empty();
 }
 
 void SetDebugTraceSink(DebugTraceSink sink) {
     TraceState& s = State();
-    std::lock_guard lock(s.mutex);
+    MeasuredLock lock(s.mutex);
     s.sink = std::move(sink);
 }
 
 void SetDebugTraceTarget(const std::string& target) {
     TraceState& s = State();
-    std::lock_guard lock(s.mutex);
+    MeasuredLock lock(s.mutex);
     if (s.file && s.file != stderr)
         std::fclose(s.file);
     s.file = nullptr;

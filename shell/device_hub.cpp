@@ -6,6 +6,7 @@
 #include "devices/device_ids.h"
 #include "devices/device_kind.h"
 #include "link/debug_trace.h"
+#include "link/lock_wait.h"
 #include "link/supported_devices.h"
 #include "shell/ui_handoff.h"
 
@@ -115,13 +116,13 @@ bool DeviceHub::Stop() {
 }
 
 DeviceHub::Record* DeviceHub::RecordOf(CZentrelUSBDevice* device) const {
-    std::lock_guard lock(recordsMutex_);
+    MeasuredLock lock(recordsMutex_);
     auto it = records_.find(device);
     return it == records_.end() ? nullptr : it->second.get();
 }
 
 std::vector<DeviceHub::Record*> DeviceHub::Records() const {
-    std::lock_guard lock(recordsMutex_);
+    MeasuredLock lock(recordsMutex_);
     std::vector<Record*> all;
     for (const auto& [device, record] : records_)
         all.push_back(record.get());
@@ -185,7 +186,7 @@ void DeviceHub::DeviceCreated(CZentrelUSBDevice& device) {
     record->queue.SetCancelHook([&device] { device.CommandLink().Close(); });
     DeviceQueue* queue = &record->queue;
     {
-        std::lock_guard lock(recordsMutex_);
+        MeasuredLock lock(recordsMutex_);
         records_[&device] = std::move(record);
     }
     PrepareDevice(device);
@@ -244,8 +245,10 @@ void DeviceHub::SetPageVisible(CZentrelUSBDevice* device, bool visible) {
         return;
     r->view.SetVisible(visible);
     r->view.FrameShown();
-    if (visible)
+    if (visible) {
         r->view.FrameChanged();
+        device->WakeLightingThread();  // it draws nothing while nobody looks
+    }
 }
 
 // For a device reached through its receiver: whether it answers decides

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -222,17 +223,16 @@ void CMainWnd::OnCurrentChanged(CZentrelUSBDevice* device) {
 }
 
 void CMainWnd::ShowDevice(CZentrelUSBDevice* device) {
-    if (current_ && current_ != device)
-        hub_.SetPageVisible(current_, false);
     current_ = device;
     for (auto it = entries_.begin(); it != entries_.end(); ++it)
         it.value()->SetSelected(it.key() == device);
     if (device) {
         if (QWidget* page = devicePages_.value(device); page && pages_)
             pages_->setCurrentWidget(page);
-        hub_.SetPageVisible(device, true);
-        emit pageShown(device);
     }
+    UpdatePreview();
+    if (device)
+        emit pageShown(device);
     deviceErrorShown_ = false;
     UpdateNotices();
 }
@@ -298,8 +298,8 @@ void CMainWnd::OnSnapshot(CZentrelUSBDevice* device, const SnapshotPtr& snapshot
 void CMainWnd::OnFrameReady(CZentrelUSBDevice* device) {
     TakeHandOff();
     hub_.FrameShown(device);
-    if (device != current_ || !isVisible())
-        return;
+    if (device != previewDevice_ || !previewOn_)
+        return;  // nobody sees it
     if (DevicePage* page = PageOf(device))
         page->ShowFrame();
 }
@@ -323,8 +323,7 @@ void CMainWnd::BringToFront() {
     // No edit field takes the keyboard at first: leaving it would commit it.
     if (!wasVisible)
         setFocus(Qt::OtherFocusReason);
-    if (current_)
-        hub_.SetPageVisible(current_, true);
+    UpdatePreview();
 }
 
 void CMainWnd::HideToTray() {
@@ -333,8 +332,7 @@ void CMainWnd::HideToTray() {
         return;
     }
     hide();
-    if (current_)
-        hub_.SetPageVisible(current_, false);
+    UpdatePreview();
 }
 
 void CMainWnd::ToggleFromTray() {
@@ -344,10 +342,42 @@ void CMainWnd::ToggleFromTray() {
         BringToFront();
 }
 
+// The preview of the current page is drawn only while someone can see it:
+// the window shown, not minimised and exposed (a window that another one
+// covers whole is not exposed). Otherwise its lighting thread draws nothing
+// and the window repaints nothing.
+void CMainWnd::UpdatePreview() {
+    const bool onScreen =
+        current_ && isVisible() && !isMinimized() && windowHandle() && windowHandle()->isExposed();
+    if (previewDevice_ == current_ && previewOn_ == onScreen)
+        return;
+    if (previewDevice_ && previewDevice_ != current_)
+        hub_.SetPageVisible(previewDevice_, false);
+    previewDevice_ = current_;
+    previewOn_ = onScreen;
+    if (current_)
+        hub_.SetPageVisible(current_, onScreen);
+}
+
 void CMainWnd::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::WindowStateChange && current_)
-        hub_.SetPageVisible(current_, !isMinimized() && isVisible());
+    if (event->type() == QEvent::WindowStateChange)
+        UpdatePreview();
     QWidget::changeEvent(event);
+}
+
+void CMainWnd::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Exposure is told to the native window, not to the widget.
+    if (QWindow* native = windowHandle(); native && !exposureWatched_) {
+        native->installEventFilter(this);
+        exposureWatched_ = true;
+    }
+    UpdatePreview();
+}
+
+void CMainWnd::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    UpdatePreview();
 }
 
 void CMainWnd::closeEvent(QCloseEvent* event) {
@@ -360,6 +390,11 @@ void CMainWnd::closeEvent(QCloseEvent* event) {
 }
 
 bool CMainWnd::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle()) {
+        if (event->type() == QEvent::Expose)
+            UpdatePreview();
+        return QWidget::eventFilter(watched, event);
+    }
     // The title bar moves the window (the window has no system frame).
     if (event->type() == QEvent::MouseButtonPress) {
         auto* e = static_cast<QMouseEvent*>(event);

@@ -61,6 +61,8 @@ class CMainWnd : public QWidget {
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     void OnDeviceCreated(CZentrelUSBDevice* device);
@@ -73,6 +75,8 @@ class CMainWnd : public QWidget {
     void OnStatus(CZentrelUSBDevice* device, const std::vector<uint8_t>& record);
 
     void ShowDevice(CZentrelUSBDevice* device);
+    // Whether the current page's preview can be seen, told to the hub.
+    void UpdatePreview();
     void FitToScreen();
     void SelectNeighbour(int direction);
     void UpdateNotices();
@@ -104,6 +108,9 @@ class CMainWnd : public QWidget {
     bool lightControl_ = true;
     bool exiting_ = false;
     bool firstPassSeen_ = false;
+    CZentrelUSBDevice* previewDevice_ = nullptr;  // the page last told whether it is seen
+    bool previewOn_ = false;                      // and what it was told
+    bool exposureWatched_ = false;
     QSystemTrayIcon* tray_ = nullptr;
     QMenu* trayMenu_ = nullptr;
     QPoint dragOffset_;

@@ -24,6 +24,7 @@
 #include "shell/device_profile_bar.h"
 #include "shell/language.h"
 #include "shell/led_dot.h"
+#include "shell/led_picture.h"
 #include "shell/message_window.h"
 #include "shell/skin.h"
 #include "shell/ui_handoff.h"
@@ -62,6 +63,7 @@ MousePage::MousePage(DeviceHub& hub, CZentrelMouseDevice& mouse, QWidget* parent
             break;
         leds_.push_back(led);
     }
+    ledPicture_ = new LedPicture(Control<QWidget>(Content(), "mouse_device_picture"), leds_, this);
     SelectFeatureTab(kPerformanceTab);
     // DPI fields take digits only.
     for (int i = 0; i < kSnapshotStages; ++i)
@@ -194,12 +196,7 @@ void MousePage::ShowState(const MouseSnapshot& s) {
 }
 
 void MousePage::DoShowFrame() {
-    const std::shared_ptr<const LedFrame> snapshot = mouse_.Frame();
-    const LedFrame& frame = *snapshot;
-    for (int i = 0; i < leds_.size() && size_t(i) < frame.size(); ++i) {
-        const Rgb c = DeviceColour(frame[static_cast<size_t>(i)]);
-        leds_[i]->SetColour(QColor(c.r, c.g, c.b));
-    }
+    ledPicture_->Show(mouse_.Frame());
 }
 
 void MousePage::DoShowStatus(const StatusRecord& record) {

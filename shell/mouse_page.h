@@ -20,6 +20,7 @@
 class CDeviceProfileUI;
 class CLedDotUI;
 class CShootControlUI;
+class LedPicture;
 class QLabel;
 
 class MousePage final : public SettingsPage {
@@ -31,6 +32,8 @@ class MousePage final : public SettingsPage {
     // The snapshot shown last.
     const MouseSnapshot& State() const { return state_; }
     CShootControlUI* ShootEditor() const { return shoot_; }
+    // The lighting preview on the mouse picture.
+    LedPicture* Picture() const { return ledPicture_; }
 
   signals:
     // The firing patterns were written to the mouse (its result: 1 taken).
@@ -65,5 +68,6 @@ class MousePage final : public SettingsPage {
     int featureTab_ = 0;
     bool batteryShown_ = false;  // a battery record came
     QVector<CLedDotUI*> leds_;
+    LedPicture* ledPicture_ = nullptr;
     MouseSnapshot state_;
 };

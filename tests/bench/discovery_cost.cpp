@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
         "%d enumerations, %d arrivals, %d removals\n",
         seconds, used, 100.0 * used / seconds, discovery.EnumerationCount() - enumerations,
         sink.arrivals, sink.removals);
+    std::printf("result discovery_pct %.4f\n", 100.0 * used / seconds);
     discovery.Stop();
     return 0;
 }

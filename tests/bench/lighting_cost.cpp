@@ -94,6 +94,7 @@ void Measure(int seconds, size_t shownPages) {
         "four animated devices, %zu page(s) shown, %d s: %.3f s of CPU = %.3f %% of one core, "
         "%ld frames published\n",
         shownPages, seconds, used, 100.0 * used / seconds, frames);
+    std::printf("result lighting_pct_pages%zu %.4f\n", shownPages, 100.0 * used / seconds);
 }
 
 }  // namespace

@@ -1,26 +1,32 @@
 #!/usr/bin/env bash
 # Time from starting r730cfg with the four simulated devices to its window
 # being mapped on an X display, and its resident memory once shown. Starts a
-# private Xvfb when DISPLAY is not set. Usage: startup_to_window.sh [RUNS] [R730CFG]
+# private Xvfb when DISPLAY is not set. Every wait has a deadline: a program
+# that does not show its window within 20 s fails the script.
+# Usage: startup_to_window.sh [RUNS] [R730CFG]
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/bench_lib.sh"
+bench_loud_errors
 runs=${1:-3}
-app=${2:-$(dirname "$0")/../../build/shell/r730cfg}
+app=${2:-$here/../../build/shell/r730cfg}
+[[ -x "$app" ]] || bench_fail "no program at $app"
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"; [[ -n "${xvfb:-}" ]] && kill "$xvfb" 2>/dev/null || true' EXIT
-export XDG_DATA_HOME=$tmp/data XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/run
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-if [[ -z "${DISPLAY:-}" ]]; then
-  Xvfb :97 -screen 0 1280x800x24 >/dev/null 2>&1 & xvfb=$!
-  export DISPLAY=:97
-  sleep 1
-fi
+pid=""
+trap '[[ -n "$pid" ]] && bench_end "$pid"; bench_display_stop; rm -rf "$tmp"' EXIT
+bench_display
 for ((i = 1; i <= runs; i++)); do
+  rm -rf "$tmp/user" && bench_user_folders "$tmp/user"
   start=$(date +%s%N)
-  "$app" --simulate >/dev/null 2>&1 & pid=$!
-  until xdotool search --onlyvisible --name 'R730-VXT-1K Gaming Mouse' >/dev/null 2>&1; do sleep 0.01; done
+  "$app" --simulate >/dev/null 2>&1 &
+  pid=$!
+  bench_wait_window "$pid" 'R730-VXT-1K Gaming Mouse' 20
   end=$(date +%s%N)
   sleep 1
   rss=$(awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$pid/status")
   echo "run $i: start to window mapped $(((end - start) / 1000000)) ms; resident memory 1 s later ${rss} MB"
-  kill "$pid"; wait "$pid" 2>/dev/null || true
+  echo "result startup_ms $(((end - start) / 1000000))"
+  echo "result rss_mb $rss"
+  bench_end "$pid"
+  pid=""
 done

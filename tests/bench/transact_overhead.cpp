@@ -68,7 +68,11 @@ int main(int argc, char** argv) {
     link.SetConnection(kConnectionCable);
     std::printf("median Transact overhead over %d frames, beyond the pause before the read:\n",
                 count);
-    std::printf("  with the 10 ms pause: %.1f us\n", MedianOverheadUs(link, count, 10));
-    std::printf("  with no pause:        %.1f us\n", MedianOverheadUs(link, count, 0));
+    const double paused = MedianOverheadUs(link, count, 10);
+    const double unpaused = MedianOverheadUs(link, count, 0);
+    std::printf("  with the 10 ms pause: %.1f us\n", paused);
+    std::printf("  with no pause:        %.1f us\n", unpaused);
+    std::printf("result transact_overhead_us %.1f\nresult transact_pause_us 10000\n", paused);
+    std::printf("result transact_overhead_nopause_us %.1f\n", unpaused);
     return 0;
 }
