@@ -1,37 +1,35 @@
-// One key of a device picture: a key cap with the short label of the
-// function the key has, lit from below in the colour the lighting preview
-// gives its LED. A button: clicking it (or Space on it) picks the key. The
-// cap's face is drawn once into a cache; a new LED colour only fills the rim
-// around it.
+// One key of a device picture as a button: its label (the short text of the
+// key's function), the colour of its LED and whether it is the key picked.
+// The button itself is not shown: the picture it belongs to draws every key
+// in one pass and hands clicks and key presses to the key's button, so the
+// page hears "click" from "key_N" as from any button.
 #pragma once
 
 #include <QAbstractButton>
 #include <QColor>
-#include <QPixmap>
+
+class CKeyboardPictureUI;
 
 class CKeyCapUI : public QAbstractButton {
     Q_OBJECT
   public:
-    explicit CKeyCapUI(QWidget* parent = nullptr);
-    // The colour of the key's LED; repaints only when it changed.
+    explicit CKeyCapUI(CKeyboardPictureUI* picture);
+    // The label on the key.
+    void SetLabel(const QString& label);
+    // The colour of the key's LED; the picture redraws the key only when it changed.
     void SetLedColour(const QColor& colour);
     QColor LedColour() const { return led_; }
     // The key is the one picked.
     void SetPicked(bool on);
     bool Picked() const { return picked_; }
-    QSize sizeHint() const override { return {26, 26}; }
 
   protected:
-    void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override { (void)event; }
 
   private:
-    // The face as it looks now (label, hover, pick, focus), drawn when stale.
-    const QPixmap& Face();
+    void Changed();
 
+    CKeyboardPictureUI* picture_;
     QColor led_{Qt::black};
     bool picked_ = false;
-    QPixmap face_;
-    QString faceKey_;  // what face_ was drawn for
 };

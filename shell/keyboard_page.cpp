@@ -1,23 +1,23 @@
 #include "shell/keyboard_page.h"
 
 #include <QAbstractButton>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QVBoxLayout>
 
 #include "devices/device_types.h"
 #include "devices/key_assignment_editor.h"
 #include "devices/keyboard_layout.h"
 #include "shell/key_cap.h"
+#include "shell/keyboard_picture.h"
 #include "shell/language.h"
 #include "shell/skin.h"
 
 namespace {
 
 constexpr int kPerformanceTab = 4;
-constexpr int kCapSize = 23;
 
 // How the language names a function (the language id when it has no text).
 LanguageText FromLanguage() {
@@ -85,27 +85,29 @@ KeyboardPage::KeyboardPage(DeviceHub& hub, CZentrelKeyboardDevice& keyboard, QWi
     }
 }
 
-// One cap per key position, placed by the column table (LED n sits under
-// position n), created row by row so that Tab walks the keys as they are read.
+// One key per key position, placed by the column table (LED n sits under
+// position n), added row by row so that the arrow keys and the list of keys
+// read as the keyboard does.
 void KeyboardPage::BuildKeyCaps() {
     caps_.fill(nullptr, static_cast<int>(kKeyboardPositionCount));
     auto* panel = FindControl<QWidget>(Content(), "SelectPanel");
     if (!panel)
         return;
-    auto* grid = new QGridLayout(panel);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(1);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    picture_ = new CKeyboardPictureUI(panel);
+    picture_->setObjectName("keyboard_keys");
+    picture_->setAccessibleName(panel->accessibleName());
+    picture_->SetGrid(static_cast<int>(kKeyboardColumns), static_cast<int>(kKeyboardRows));
+    layout->addWidget(picture_);
     for (size_t row = 0; row < kKeyboardRows; ++row) {
         for (size_t column = 0; column < kKeyboardColumns; ++column) {
             const uint8_t position = KeyboardColumns()[column][row];
             if (position >= kKeyboardPositionCount || !KeyboardPositionHasKey(position) ||
                 caps_[position])
                 continue;
-            auto* cap = new CKeyCapUI(panel);
+            CKeyCapUI* cap = picture_->AddKey(static_cast<int>(column), static_cast<int>(row));
             cap->setObjectName(QString("key_%1").arg(position));
-            cap->setMinimumSize(kCapSize, kCapSize);
-            cap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            grid->addWidget(cap, static_cast<int>(row), static_cast<int>(column));
             caps_[position] = cap;
         }
     }
@@ -122,7 +124,7 @@ void KeyboardPage::ShowKeyLabels() {
         if (!cap)
             continue;
         const QString label = LabelOf(state_.keys[j].current, state_.macroNames);
-        cap->setText(CapText(state_.keys[j].current, state_.macroNames));
+        cap->SetLabel(CapText(state_.keys[j].current, state_.macroNames));
         cap->setToolTip(label);
         cap->setAccessibleName(label);
     }

@@ -16,6 +16,7 @@
 #include "shell/settings_page.h"
 
 class CKeyCapUI;
+class CKeyboardPictureUI;
 
 class KeyboardPage final : public SettingsPage {
     Q_OBJECT
@@ -27,6 +28,7 @@ class KeyboardPage final : public SettingsPage {
     const KeyboardSnapshot& State() const { return state_; }
     // The cap of a key position (null for a position without a key).
     CKeyCapUI* KeyCap(size_t position) const;
+    CKeyboardPictureUI* Picture() const { return picture_; }
     // The position whose cap was picked last (-1: none).
     int PickedKey() const { return picked_; }
 
@@ -42,6 +44,7 @@ class KeyboardPage final : public SettingsPage {
               bool writesDevice = true);
 
     CZentrelKeyboardDevice& keyboard_;
+    CKeyboardPictureUI* picture_ = nullptr;
     QVector<CKeyCapUI*> caps_;  // by position; null where there is no key
     KeyboardSnapshot state_;
     int picked_ = -1;

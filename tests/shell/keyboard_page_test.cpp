@@ -130,6 +130,10 @@ TEST_F(KeyboardPageTest, KeyCapsShowTheirFunctionAndTheirLed) {
         caps += Page()->KeyCap(j) ? 1 : 0;
     EXPECT_EQ(caps, 122);
 
+    // The lighting preview lights the keys through the position-to-LED map.
+    EXPECT_TRUE(WaitFor([&] { return a->LedColour() != QColor(Qt::black); }))
+        << a->LedColour().name().toStdString();
+
     a->click();
     EXPECT_EQ(Page()->PickedKey(), 64);
     EXPECT_TRUE(a->Picked());

@@ -1,0 +1,293 @@
+#include "shell/keyboard_picture.h"
+
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+#include <algorithm>
+#include <climits>
+
+#include "shell/key_cap.h"
+
+namespace {
+
+constexpr int kMinCell = 22;
+constexpr QColor kDark{24, 26, 30};
+
+}  // namespace
+
+CKeyboardPictureUI::CKeyboardPictureUI(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void CKeyboardPictureUI::SetGrid(int columns, int rows) {
+    columns_ = std::max(1, columns);
+    rows_ = std::max(1, rows);
+    Layout();
+    updateGeometry();
+}
+
+CKeyCapUI* CKeyboardPictureUI::AddKey(int column, int row) {
+    Key key;
+    key.button = new CKeyCapUI(this);
+    key.column = column;
+    key.row = row;
+    keys_.push_back(key);
+    Layout();
+    return key.button;
+}
+
+QSize CKeyboardPictureUI::sizeHint() const {
+    return {columns_ * (kMinCell + 4), rows_ * (kMinCell + 2)};
+}
+
+QSize CKeyboardPictureUI::minimumSizeHint() const {
+    return {columns_ * kMinCell, rows_ * kMinCell};
+}
+
+void CKeyboardPictureUI::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Layout();
+}
+
+void CKeyboardPictureUI::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::StyleChange)
+        for (Key& k : keys_)
+            k.face = QPixmap();
+    QWidget::changeEvent(event);
+}
+
+void CKeyboardPictureUI::Layout() {
+    const int cellWidth = width() / columns_;
+    const int cellHeight = height() / rows_;
+    const int left = (width() - cellWidth * columns_) / 2;
+    for (Key& k : keys_) {
+        const QRect cell(left + k.column * cellWidth, k.row * cellHeight, cellWidth, cellHeight);
+        if (cell != k.cell) {
+            k.cell = cell;
+            k.face = QPixmap();
+        }
+    }
+    update();
+}
+
+int CKeyboardPictureUI::IndexOf(const CKeyCapUI* button) const {
+    for (int i = 0; i < keys_.size(); ++i)
+        if (keys_[i].button == button)
+            return i;
+    return -1;
+}
+
+int CKeyboardPictureUI::IndexAt(const QPoint& point) const {
+    for (int i = 0; i < keys_.size(); ++i)
+        if (keys_[i].cell.contains(point))
+            return i;
+    return -1;
+}
+
+CKeyCapUI* CKeyboardPictureUI::KeyAt(const QPoint& point) const {
+    const int i = IndexAt(point);
+    return i < 0 ? nullptr : keys_[i].button;
+}
+
+CKeyCapUI* CKeyboardPictureUI::FocusKey() const {
+    return focus_ < 0 ? nullptr : keys_[focus_].button;
+}
+
+void CKeyboardPictureUI::Redraw(int index) {
+    if (index >= 0)
+        update(keys_[index].cell);
+}
+
+void CKeyboardPictureUI::LedChanged(CKeyCapUI* key) {
+    Redraw(IndexOf(key));
+}
+
+void CKeyboardPictureUI::FaceChanged(CKeyCapUI* key) {
+    const int i = IndexOf(key);
+    if (i < 0)
+        return;
+    keys_[i].face = QPixmap();
+    Redraw(i);
+}
+
+// The key's face as it looks now: cap, label, hover, pick and focus marks.
+const QPixmap& CKeyboardPictureUI::FaceOf(int index) {
+    Key& k = keys_[index];
+    if (!k.face.isNull())
+        return k.face;
+    const qreal dpr = devicePixelRatioF();
+    k.face = QPixmap(k.cell.size() * dpr);
+    k.face.setDevicePixelRatio(dpr);
+    k.face.fill(Qt::transparent);
+    QPainter p(&k.face);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF outer = QRectF(QPointF(0, 0), QSizeF(k.cell.size())).adjusted(1, 1, -1, -1);
+    const QRectF top = outer.adjusted(2, 2, -2, -3);
+    QPainterPath face;
+    face.addRoundedRect(top, 3, 3);
+    p.fillPath(face, index == hover_ ? QColor(58, 62, 72) : QColor(40, 43, 50));
+    const bool focused = hasFocus() && index == focus_;
+    if (k.button->Picked() || focused) {
+        p.setPen(
+            QPen(k.button->Picked() ? QColor(255, 176, 32) : palette().highlight().color(), 1.5));
+        p.drawRoundedRect(outer.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    }
+    QFont f = font();
+    f.setPixelSize(std::max(8, static_cast<int>(top.height() * 0.42)));
+    p.setFont(f);
+    p.setPen(QColor(226, 229, 236));
+    const QString label = QFontMetrics(f).elidedText(k.button->text(), Qt::ElideRight,
+                                                     static_cast<int>(top.width()) - 2);
+    p.drawText(top, Qt::AlignCenter, label);
+    return k.face;
+}
+
+void CKeyboardPictureUI::paintEvent(QPaintEvent* event) {
+    ++paints_;
+    QPainter p(this);
+    const QRect dirty = event->rect();
+    // Between the keys: the page's own background.
+    p.fillRect(dirty, palette().window());
+    for (int i = 0; i < keys_.size(); ++i) {
+        const Key& k = keys_[i];
+        if (!k.cell.intersects(dirty))
+            continue;
+        const QColor led = k.button->LedColour();
+        const bool lit = led.red() + led.green() + led.blue() >= 24;
+        p.fillRect(k.cell.adjusted(1, 1, -1, -1), lit ? led : kDark);
+        p.drawPixmap(k.cell.topLeft(), FaceOf(i));
+    }
+}
+
+void CKeyboardPictureUI::mouseMoveEvent(QMouseEvent* event) {
+    const int i = IndexAt(event->position().toPoint());
+    if (i != hover_) {
+        const int before = hover_;
+        hover_ = i;
+        if (before >= 0)
+            keys_[before].face = QPixmap();
+        if (i >= 0)
+            keys_[i].face = QPixmap();
+        Redraw(before);
+        Redraw(i);
+        setCursor(i >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void CKeyboardPictureUI::leaveEvent(QEvent* event) {
+    if (hover_ >= 0) {
+        keys_[hover_].face = QPixmap();
+        Redraw(std::exchange(hover_, -1));
+    }
+    QWidget::leaveEvent(event);
+}
+
+void CKeyboardPictureUI::mouseReleaseEvent(QMouseEvent* event) {
+    const int i = IndexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && i >= 0) {
+        MoveFocus(i);
+        keys_[i].button->click();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+int CKeyboardPictureUI::Neighbour(int dx, int dy) const {
+    if (keys_.isEmpty())
+        return -1;
+    if (focus_ < 0)
+        return 0;
+    const Key& from = keys_[focus_];
+    int best = -1;
+    int bestCost = INT_MAX;
+    for (int i = 0; i < keys_.size(); ++i) {
+        const int cx = keys_[i].column - from.column;
+        const int cy = keys_[i].row - from.row;
+        // Only keys ahead in the direction; the nearest, straight ahead first.
+        const int ahead = dx != 0 ? cx * dx : cy * dy;
+        const int aside = dx != 0 ? std::abs(cy) : std::abs(cx);
+        if (ahead <= 0)
+            continue;
+        const int cost = ahead + aside * 8;
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = i;
+        }
+    }
+    return best;
+}
+
+void CKeyboardPictureUI::MoveFocus(int index) {
+    if (index < 0 || index == focus_)
+        return;
+    const int before = focus_;
+    focus_ = index;
+    if (before >= 0) {
+        keys_[before].face = QPixmap();
+        Redraw(before);
+    }
+    keys_[index].face = QPixmap();
+    Redraw(index);
+    setAccessibleDescription(keys_[index].button->accessibleName());
+}
+
+void CKeyboardPictureUI::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Left:
+            MoveFocus(Neighbour(-1, 0));
+            return;
+        case Qt::Key_Right:
+            MoveFocus(Neighbour(1, 0));
+            return;
+        case Qt::Key_Up:
+            MoveFocus(Neighbour(0, -1));
+            return;
+        case Qt::Key_Down:
+            MoveFocus(Neighbour(0, 1));
+            return;
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (focus_ >= 0)
+                keys_[focus_].button->click();
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+    }
+}
+
+void CKeyboardPictureUI::focusInEvent(QFocusEvent* event) {
+    if (focus_ < 0 && !keys_.isEmpty())
+        MoveFocus(0);
+    else if (focus_ >= 0)
+        FaceChanged(keys_[focus_].button);
+    QWidget::focusInEvent(event);
+}
+
+void CKeyboardPictureUI::focusOutEvent(QFocusEvent* event) {
+    if (focus_ >= 0)
+        FaceChanged(keys_[focus_].button);
+    QWidget::focusOutEvent(event);
+}
+
+bool CKeyboardPictureUI::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int i = IndexAt(help->pos());
+        if (i >= 0)
+            QToolTip::showText(help->globalPos(), keys_[i].button->toolTip(), this, keys_[i].cell);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}

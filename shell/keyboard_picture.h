@@ -1,0 +1,69 @@
+// The keyboard's picture: its keys in the 23 columns and 6 rows of the
+// keyboard's LED layout, drawn in one pass, each lit in its LED's colour and
+// labelled with its function. A new LED colour redraws only that key's cell
+// (its face comes from a cache). The keys are buttons (CKeyCapUI) that the
+// picture clicks for a mouse click, or for Space or Enter on the key the
+// arrow keys moved to.
+#pragma once
+
+#include <QPixmap>
+#include <QVector>
+#include <QWidget>
+
+class CKeyCapUI;
+
+class CKeyboardPictureUI : public QWidget {
+    Q_OBJECT
+  public:
+    explicit CKeyboardPictureUI(QWidget* parent = nullptr);
+
+    // A key in cell (column, row) of the columns × rows grid.
+    CKeyCapUI* AddKey(int column, int row);
+    void SetGrid(int columns, int rows);
+    // The key under a point, or null.
+    CKeyCapUI* KeyAt(const QPoint& point) const;
+    CKeyCapUI* FocusKey() const;
+    // Times the picture painted (tests: a frame with unchanged colours paints nothing).
+    int PaintCount() const { return paints_; }
+
+    // Told by the keys.
+    void LedChanged(CKeyCapUI* key);
+    void FaceChanged(CKeyCapUI* key);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    struct Key {
+        CKeyCapUI* button = nullptr;
+        int column = 0, row = 0;
+        QRect cell;
+        QPixmap face;  // empty: to be drawn
+    };
+    int IndexOf(const CKeyCapUI* button) const;
+    int IndexAt(const QPoint& point) const;
+    void Layout();
+    const QPixmap& FaceOf(int index);
+    void Redraw(int index);
+    // The key nearest to the focus key in a direction (dx, dy), or -1.
+    int Neighbour(int dx, int dy) const;
+    void MoveFocus(int index);
+
+    QVector<Key> keys_;
+    int columns_ = 1, rows_ = 1;
+    int hover_ = -1;
+    int focus_ = -1;
+    int paints_ = 0;
+};
