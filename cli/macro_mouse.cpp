@@ -72,8 +72,7 @@ CZentrelMouseDevice* ReadMouse(const MacroContext& c, DiscoverySession& session,
     }
     const int read = ReadMouseWithSelectedProfile(*mouse);
     if (read != kResultOk) {
-        std::fprintf(c.err, "r730ctl: %s: cannot read the mouse: %s (result %d)\n",
-                     c.Name().c_str(), ResultText(read, "mouse").c_str(), read);
+        ReportMouseReadFailure(*mouse, read, c.Name(), c.err);
         return nullptr;
     }
     failed = false;
@@ -133,7 +132,7 @@ int ReportDelete(const MacroContext& c, const MacroDeleteOutcome& o, int index,
                 "r730ctl: %s: a key of the current profile uses macro %d '%s' "
                 "(message_text_2); nothing was deleted; with --yes the macro is deleted and "
                 "those keys get their default function\n",
-                c.Name().c_str(), index, name.c_str());
+                c.Name().c_str(), index, PrintableText(name).c_str());
             return kMacroExitInUse;
         case MacroDeleteResult::kNoSuchMacro:
             return c.Refused("no such macro");
@@ -152,7 +151,7 @@ int ReportDelete(const MacroContext& c, const MacroDeleteOutcome& o, int index,
         PrintJson(c.out, v);
     } else {
         std::fprintf(c.out, "deleted %d\t%s\t%d other profile(s) changed, current profile %s\n",
-                     index, name.c_str(), o.profilesChanged,
+                     index, PrintableText(name).c_str(), o.profilesChanged,
                      o.currentChanged ? "changed" : "unchanged");
     }
     return sent ? ReportKeyData(c, *sent) : 0;
@@ -200,7 +199,7 @@ int DeleteMacroCommand(const MacroContext& c) {
                 "r730ctl: %s: a key of the profile %s uses macro %d '%s' (message_text_2); "
                 "nothing was deleted; with --yes the macro is deleted and those keys get their "
                 "default function\n",
-                c.Name().c_str(), path.c_str(), index, name.c_str());
+                c.Name().c_str(), path.c_str(), index, PrintableText(name).c_str());
             return kMacroExitInUse;
         }
     }

@@ -138,6 +138,7 @@ int CZentrelMouseDevice::ReadMouse() {
             keyTable_ = table;
         return r;
     };
+    settingsReadFailed_ = false;
     const int read =
         RunTransfer(link, [this] { return Reachable(); },
                     {[&] { return ReadInfoBlock(link, info.data()); }, takeOver, readKeyTable});
@@ -147,7 +148,17 @@ int CZentrelMouseDevice::ReadMouse() {
     LoadSelectedProfile();
     // After the profile: it tells what the learned slots were given.
     BuildButtonMap(table, LoadButtonSlots(ButtonMapPath()));
-    ReadMouseSettings();
+    // A refused or lost settings read leaves the mouse's settings unknown:
+    // the profile's values are not shown as the mouse's, and the read is
+    // reported as failed, so that no caller writes them over the mouse's own.
+    const int settings = ReadMouseSettings();
+    if (settings != kResultOk) {
+        settingsReadFailed_ = true;
+        DebugTrace("the mouse's settings could not be read (" + std::to_string(settings) + ")");
+        StopLightingThread();
+        StartLightingThread();
+        return settings;
+    }
     ApplyToPage();
     StopLightingThread();
     StartLightingThread();

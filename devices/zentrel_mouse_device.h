@@ -45,6 +45,10 @@ class CZentrelMouseDevice : public CZentrelUSBDevice {
     // The file that keeps this mouse's button map, in the device folder.
     std::string ButtonMapPath();
     const MouseBlock& LastBlock() const { return blockCopy_; }
+    // True when the last ReadMouse got the information block and the key
+    // table but not the settings area (refused, no reply): it then returned
+    // that failure without showing the profile's values as the mouse's.
+    bool SettingsReadFailed() const { return settingsReadFailed_; }
     DpiParams Dpi() { return DpiParamsFromInfo(InfoBlock().data()); }
     int StageDpi(size_t stage);
 
@@ -159,6 +163,7 @@ class CZentrelMouseDevice : public CZentrelUSBDevice {
     ButtonSlots buttonMap_{};
     MouseBlock blockCopy_{};
     uint8_t activeProfile_ = 0;
+    bool settingsReadFailed_ = false;
     std::atomic<uint8_t> mirrorEffect_{0};
     std::atomic<uint8_t> mirrorSpeed_{0};
     struct MouseEffects;

@@ -8,6 +8,7 @@
 
 #include "link/debug_trace.h"
 #include "profiles/device_object.h"
+#include "profiles/folder_lock.h"
 #include "profiles/json_file_util.h"
 
 void CBasicProfiledata::SetProfilePath(const std::string& path) {
@@ -79,6 +80,10 @@ int CBasicProfiledata::WriteDevice(const Json::Value& device, const std::string&
         DebugTrace("WriteDevice: no profile file");
         return EINVAL;
     }
+    // Read, change, write: under the lock of the profile's folder, so that a
+    // change made meanwhile by another process is not lost.
+    const size_t slash = path.rfind('/');
+    const FolderLock lock(slash == std::string::npos ? "." : path.substr(0, slash));
     Json::Value work = CJsonFileUtil::ReadJsonFile(path);
     const int result = PutDeviceObject(work, m_deviceIndex, device);
     if (result != 0)

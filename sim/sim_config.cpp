@@ -2,10 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include <json/json.h>
+
+#include "link/bounded_read.h"
 
 namespace {
 
@@ -170,18 +170,12 @@ bool ParseSimConfig(std::string_view text, std::vector<SimDeviceSpec>& specs, st
 }
 
 bool LoadSimConfig(const std::string& path, std::vector<SimDeviceSpec>& specs, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
+    std::string text;
+    if (const int failed = ReadWholeFile(path, text); failed != 0) {
+        error = "cannot open " + path + ": " + ReadFailureText(failed);
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        error = "cannot read " + path;
-        return false;
-    }
-    if (!ParseSimConfig(text.str(), specs, error)) {
+    if (!ParseSimConfig(text, specs, error)) {
         error = path + ": " + error;
         return false;
     }
