@@ -18,6 +18,7 @@
 #include "devices/profile_apply.h"
 #include "link/result_codes.h"
 #include "profiles/feature_tabs.h"
+#include "profiles/folder_lock.h"
 #include "shell/device_hub.h"
 #include "shell/device_profile_bar.h"
 #include "shell/language.h"
@@ -389,6 +390,7 @@ void MousePage::ApplyProfile(int index) {
     bar_->SetReady(false);
     // Loading the profile shows it on the page (the device asks for it).
     Hub().Post(mouse, [mouse, hub, page, index] {
+        const FolderLock lock(mouse->ProfileFolder());  // the list and the profile together
         ProfileList list;
         OpenDeviceProfileList(*mouse, list);
         const ProfileApplyResult r = ApplyPickedProfile(list, index, *mouse);

@@ -278,9 +278,11 @@ SimWorld::SimWorld(std::vector<SimDeviceSpec> specs) : specs_(std::move(specs)) 
         e.device = std::make_unique<SimulatedDevice>(setup.kind, setup.options);
         e.device->SetRadioReachable(setup.radioReachable);
         e.device->SetRealisticTiming(setup.realisticTiming);
+        e.device->SetCableFaults(setup.faults);
         if (setup.connection != SimDeviceSpec::Cable && SimHasReceiver(setup.kind)) {
             e.receiver = std::make_unique<SimulatedReceiver>(*e.device);
             e.receiver->SetRealisticTiming(setup.realisticTiming);
+            e.receiver->SetFaults(setup.faults);
         }
         entries_.push_back(std::move(e));
     }
