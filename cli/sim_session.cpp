@@ -20,13 +20,24 @@ bool SimSession::Start(const SimSelection& selection, const std::string& statePa
         return false;
     auto world = std::make_unique<SimWorld>(std::move(specs));
     if (!statePath.empty()) {
-        const std::string lockPath = statePath + ".lock";
-        stateLock_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        int locked = stateLock_ < 0 ? -1 : 0;
+        struct stat kind {};
+        if (stat(statePath.c_str(), &kind) == 0 && !S_ISREG(kind.st_mode)) {
+            error = "cannot open " + statePath + ": not a regular file";
+            return false;
+        }
+        // The state file is replaced by a rename at every save, so its
+        // folder is what the runs lock. A folder that is not there holds no
+        // state to lose (the save reports it).
+        const size_t slash = statePath.rfind('/');
+        const std::string folder = slash == std::string::npos ? "."
+                                   : slash == 0               ? "/"
+                                                              : statePath.substr(0, slash);
+        stateLock_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int locked = 0;
         while (stateLock_ >= 0 && (locked = flock(stateLock_, LOCK_EX)) != 0 && errno == EINTR) {
         }
-        if (locked != 0) {
-            error = "cannot lock " + lockPath + ": " + std::strerror(errno);
+        if (stateLock_ >= 0 && locked != 0) {
+            error = "cannot lock the folder " + folder + ": " + std::strerror(errno);
             return false;
         }
         struct stat st {};

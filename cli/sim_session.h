@@ -1,8 +1,8 @@
 // The simulated devices of one r730ctl run: built from the simulation options,
 // their memory loaded from the state file (when it exists) before they are
 // plugged, and saved back to it when the run ends. Runs that share a state
-// file take turns: the file "STATE.lock" beside it is locked (flock) from the
-// load to the save, so that one run's device changes are not lost to another.
+// file take turns: the folder that holds it is locked (flock) from the load
+// to the save, so that one run's device changes are not lost to another.
 #pragma once
 
 #include <memory>
