@@ -1,5 +1,7 @@
 #include "cli/locked_folder.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "profiles/data_folders.h"
@@ -7,7 +9,13 @@
 #include "profiles/folder_lock.h"
 
 LockedFolder::LockedFolder(const std::string& folderName, const std::string& command,
-                           std::FILE* err, bool required) {
+                           std::FILE* err, bool required, bool create) {
+    struct stat st {};
+    if (!create && stat(DeviceFolderPath(folderName).c_str(), &st) != 0) {
+        path_ = DeviceFolderPath(folderName);
+        ok_ = true;
+        return;
+    }
     int made = 0;
     path_ = DeviceFolder(folderName, &made);
     if (made != 0) {

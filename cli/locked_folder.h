@@ -17,8 +17,10 @@ class LockedFolder {
     // only a part of its work (the mouse's) passes required false: when the
     // folder cannot be made it goes on without it (its writes then fail and
     // are reported) and no message is given here.
+    // A command that only reads passes create false: a folder that is not
+    // there is not made (nor locked: there is nothing in it to change).
     LockedFolder(const std::string& folderName, const std::string& command, std::FILE* err,
-                 bool required = true);
+                 bool required = true, bool create = true);
     ~LockedFolder();
     LockedFolder(const LockedFolder&) = delete;
     LockedFolder& operator=(const LockedFolder&) = delete;

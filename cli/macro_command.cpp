@@ -229,7 +229,9 @@ int RunMacroCommand(const std::string& kind, int argc, char** argv, int first, s
         std::fprintf(err, "r730ctl: %s: --yes belongs to delete only\n", c.Name().c_str());
         return kMacroExitUsage;
     }
-    const LockedFolder folder(kind, c.Name(), err);
+    // list, show and export only read: a missing folder is an empty library.
+    const bool reading = c.words[0] == "list" || c.words[0] == "show" || c.words[0] == "export";
+    const LockedFolder folder(kind, c.Name(), err, true, !reading);
     if (!folder.Ok())
         return kMacroExitRefused;
     c.folder = folder.Path();

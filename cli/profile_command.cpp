@@ -269,10 +269,14 @@ int RunProfileCommand(const std::string& kind, int argc, char** argv, int first,
         std::fprintf(err, "r730ctl: %s\n", error.c_str());
         return code;
     }
-    const LockedFolder folder(KindOfName(kind)->FolderName(), kind + " profile " + r.action, err);
+    // list only reads: a folder without profiles is shown, not made.
+    const bool reading = r.action == "list";
+    const LockedFolder folder(KindOfName(kind)->FolderName(), kind + " profile " + r.action, err,
+                              true, !reading);
     if (!folder.Ok())
         return 1;
     ProfileList list;
+    list.SetCreateMissing(!reading);
     if (!OpenProfileList(kind, list, error)) {
         std::fprintf(err, "r730ctl: %s\n", error.c_str());
         return 1;

@@ -18,7 +18,8 @@ bool OpenProfileList(const std::string& kind, ProfileList& list, std::string& er
         return false;
     }
     int made = 0;
-    const std::string folder = DeviceFolder(row->FolderName(), &made);
+    const std::string folder = list.CreatesMissing() ? DeviceFolder(row->FolderName(), &made)
+                                                     : DeviceFolderPath(row->FolderName());
     if (made != 0) {
         error = "cannot create the folder " + folder + ": " + std::strerror(made);
         return false;

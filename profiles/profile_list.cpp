@@ -257,7 +257,7 @@ bool ProfileList::Reload() {
 }
 
 bool ProfileList::WriteList() {
-    return WriteFile(ListFilePath(), list_);
+    return inMemoryOnly_ || WriteFile(ListFilePath(), list_);
 }
 
 bool ProfileList::IsTaken(const std::string& name, int skip) const {
@@ -272,6 +272,7 @@ void ProfileList::LoadProfileList() {
     const FolderLock lock(folder_);
     loaded_ = false;
     current_ = -1;
+    inMemoryOnly_ = false;
     repairNote_.clear();
     if (!Reload()) {
         KeepDamagedList();
@@ -353,7 +354,9 @@ void ProfileList::RebuildFromDocuments() {
     }
     if (names_.empty()) {
         const std::string id = FreshId();
-        if (!WriteDocument(DocumentPath(id), CJsonFileUtil::ReadJsonFile(defaultPath_), "Profile1",
+        inMemoryOnly_ = !createMissing_ && repairNote_.empty();
+        if (!inMemoryOnly_ &&
+            !WriteDocument(DocumentPath(id), CJsonFileUtil::ReadJsonFile(defaultPath_), "Profile1",
                            id))
             return;
         list_["profilelist"].append(MakeEntry("Profile1", id));
@@ -370,6 +373,10 @@ void ProfileList::SelectProfile(int index) {
         return;
     current_ = index;
     nameText_ = names_[static_cast<size_t>(index)];
+    if (inMemoryOnly_) {  // nothing on disk to reload or store
+        selectedId_ = ids_[static_cast<size_t>(index)];
+        return;
+    }
     if (!Reload() || static_cast<size_t>(index) >= ids_.size())
         return;
     current_ = index;

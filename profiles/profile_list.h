@@ -85,6 +85,11 @@ std::string MessageForAddResult(int result);
 class ProfileList {
   public:
     void SetDeviceKind(int kind) { kind_ = kind; }
+    // false: a caller that only reads. A folder without a list or documents
+    // then gets its "Profile1" in memory only, and nothing is written for it
+    // (repairs of damaged files are still written).
+    void SetCreateMissing(bool create) { createMissing_ = create; }
+    bool CreatesMissing() const { return createMissing_; }
     // folder: the device data folder ("/" is appended when missing);
     // defaultDocumentPath: the read-only template of a new profile document.
     void SetProfilePaths(const std::string& folder, const std::string& defaultDocumentPath);
@@ -189,6 +194,8 @@ class ProfileList {
     std::string selectedId_;
     std::string nameText_;
     int writeError_ = 0;
+    bool createMissing_ = true;
+    bool inMemoryOnly_ = false;  // the list is not on disk and is not to be written
     std::string writeErrorPath_;
     std::string repairNote_;
 };

@@ -241,7 +241,7 @@ TEST(DataFolderCrash, MacroDeleteIsUndoneOrDoneWhole) {
 // second wait and work on what the first wrote.
 TEST(DataFolderConcurrency, TwoRunsAtOnceLoseNoChange) {
     const DataHome h;
-    h.Ok({"keyboard", "profile", "list"});
+    h.Ok({"keyboard", "profile", "reset"});
     for (int round = 0; round < 8; ++round) {
         std::thread other([&] { h.Ok({"keyboard", "profile", "new"}); });
         h.Ok({"keyboard", "profile", "new"});
@@ -339,7 +339,7 @@ TEST(DataFolderDamage, ADamagedMacroIndexIsRebuiltFromTheMacroFiles) {
 // A symbolic link in the folder may lead anywhere: never written through.
 TEST(DataFolderDamage, WritesNeverFollowASymbolicLink) {
     const DataHome h;
-    h.Ok({"keyboard", "profile", "list"});
+    h.Ok({"keyboard", "profile", "new"});
     const std::string list = h.Folder("keyboard") + "ProfileList.ini";
     const std::string outside = h.Outside("precious.txt");
     WriteWholeFile(outside, "not a profile list\n");
@@ -359,7 +359,7 @@ TEST(DataFolderDamage, WritesNeverFollowASymbolicLink) {
 // young ones (a write in progress) and other hidden files stay.
 TEST(DataFolderDamage, StaleTemporaryFilesAreRemoved) {
     const DataHome h;
-    h.Ok({"keyboard", "profile", "list"});
+    h.Ok({"keyboard", "profile", "new"});
     const std::string folder = h.Folder("keyboard");
     for (const char* name : {".ProfileList.ini.Ab3xY9", ".x.Json.QQQQQQ", ".young.Json.abcdef",
                              ".hidden", ".not.temp"}) {
@@ -397,6 +397,48 @@ TEST(DataFolderDamage, ImportedNamesAreMadeValid) {
     const std::string out = h.Ok({"--simulate=mousepad", "mouse", "macro", "list"});
     EXPECT_EQ(out.find('\x1b'), std::string::npos);
     EXPECT_NE(out.find("\\x1B[2J"), std::string::npos) << out;
+}
+
+// Every file of a folder with its inode and change time: what a run wrote.
+std::vector<std::string> FileStamps(const std::string& folder) {
+    std::vector<std::string> stamps;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        struct stat st {};
+        EXPECT_EQ(lstat(e.path().c_str(), &st), 0);
+        stamps.push_back(e.path().filename().string() + " " + std::to_string(st.st_ino) + " " +
+                         std::to_string(st.st_ctim.tv_sec) + "." +
+                         std::to_string(st.st_ctim.tv_nsec));
+    }
+    std::sort(stamps.begin(), stamps.end());
+    return stamps;
+}
+
+// Commands that only read write nothing: not even the folders of a new user.
+TEST(DataFolderReading, ReadingCommandsWriteNothing) {
+    const DataHome h;
+    EXPECT_EQ(h.Ok({"keyboard", "profile", "list"}), "*  0  Profile1\n");
+    EXPECT_EQ(h.Macros().size(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(h.Folder("keyboard")));
+    EXPECT_FALSE(std::filesystem::exists(h.Folder("mouse")));
+
+    h.Ok({"keyboard", "profile", "new"});
+    h.Ok({"--simulate=mousepad", "mouse", "macro", "new"});
+    const std::vector<std::string> keyboard = FileStamps(h.Folder("keyboard"));
+    const std::vector<std::string> mouse = FileStamps(h.Folder("mouse"));
+    h.Ok({"keyboard", "profile", "list", "--json"});
+    h.Ok({"keyboard", "profile", "export", h.Outside("out.json")});
+    h.Ok({"--simulate=mousepad", "mouse", "macro", "list"});
+    h.Ok({"--simulate=mousepad", "mouse", "macro", "show", "0"});
+    EXPECT_EQ(FileStamps(h.Folder("keyboard")), keyboard);
+    EXPECT_EQ(FileStamps(h.Folder("mouse")), mouse);
+
+    // Reading the mouse writes its profile only when the mouse holds other values.
+    const MouseProgram program;
+    ASSERT_EQ(program.Run({"show"}).exitCode, 0);
+    const std::vector<std::string> before = FileStamps(program.Home() + kProfileFolder);
+    for (const char* command : {"show", "buttons"})
+        EXPECT_EQ(program.Run({command}).exitCode, 0) << command;
+    EXPECT_EQ(FileStamps(program.Home() + kProfileFolder), before);
 }
 
 // The simulator's files are read as the profiles are: bounded, regular files.
