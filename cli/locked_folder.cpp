@@ -31,7 +31,9 @@ LockedFolder::LockedFolder(const std::string& folderName, const std::string& com
                      path_.c_str(), std::strerror(lock_->Error()));
         return;
     }
-    const std::string note = RecoverDeviceFolder(path_);
+    std::string note = lock_->Recovered();
+    if (note.empty())
+        note = RecoverDeviceFolder(path_);
     if (!note.empty())
         std::fprintf(err, "r730ctl: %s: %s\n", path_.c_str(), note.c_str());
     ok_ = true;

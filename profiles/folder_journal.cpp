@@ -116,7 +116,7 @@ int FolderJournal::RollBack() {
     return Commit();
 }
 
-std::string RecoverDeviceFolder(const std::string& folder) {
+std::string UndoUnfinishedChange(const std::string& folder) {
     std::string note;
     FolderJournal journal(folder);
     struct stat st {};
@@ -135,6 +135,11 @@ std::string RecoverDeviceFolder(const std::string& folder) {
         }
         DebugTrace(note + ": " + folder);
     }
+    return note;
+}
+
+std::string RecoverDeviceFolder(const std::string& folder) {
+    const std::string note = UndoUnfinishedChange(folder);
     const int removed = RemoveStaleTemporaryFiles(folder);
     if (removed > 0)
         DebugTrace("removed " + std::to_string(removed) + " stale temporary file(s) in " + folder);

@@ -32,8 +32,12 @@ class FolderJournal {
     std::string folder_;
 };
 
-// Opens a device folder for work (hold its FolderLock): a change that a
-// journal shows was cut short is undone, and temporary files of writes that
-// never finished are removed. Returns what was done, for the user ("" for
-// nothing).
+// Undoes a change that a journal in folder shows was cut short (hold the
+// folder's lock; FolderLock does this whenever a process takes it). Returns
+// what was done, for the user ("" for nothing).
+std::string UndoUnfinishedChange(const std::string& folder);
+
+// Opens a device folder for work (hold its FolderLock): an unfinished change
+// is undone (UndoUnfinishedChange) and temporary files of writes that never
+// finished are removed. Returns what was done, for the user ("" for nothing).
 std::string RecoverDeviceFolder(const std::string& folder);

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "link/debug_trace.h"
+#include "profiles/folder_journal.h"
 
 // One per folder and process: the threads of the process take the mutex; the
 // first (outermost) holder takes the file lock for the process.
@@ -65,6 +66,8 @@ FolderLock::FolderLock(const std::string& folder) : state_(&StateOf(folder)) {
     if (state_->error != 0)
         DebugTrace("FolderLock: cannot lock " + path + " (" + std::to_string(state_->error) + ")");
     error_ = state_->error;
+    if (error_ == 0)
+        recovered_ = UndoUnfinishedChange(folder);
 }
 
 FolderLock::~FolderLock() {
