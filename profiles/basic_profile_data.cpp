@@ -23,6 +23,13 @@ void CBasicProfiledata::SetDefaultPath(const std::string& path) {
 
 namespace {
 
+std::string FolderOfPath(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 void KeepUnreadableFile(const std::string& path) {
     struct stat st {};
     if (path.empty() || stat(path.c_str(), &st) != 0)
@@ -41,6 +48,14 @@ Json::Value CBasicProfiledata::Load(Json::Value& slot, const std::string& path, 
     if (writeResult)
         *writeResult = 0;
     Json::Value work = CJsonFileUtil::ReadJsonFile(path);
+    slot = DeviceObjectOf(work, m_deviceIndex);
+    if (!slot.isNull() || path.empty())
+        return slot;
+    // A missing device object is completed and written back: read again,
+    // change and write under the folder's lock (only a file that needs it
+    // takes the lock: the shipped default files are read, never written).
+    const FolderLock lock(FolderOfPath(path));
+    work = CJsonFileUtil::ReadJsonFile(path);
     slot = DeviceObjectOf(work, m_deviceIndex);
     if (slot.isNull()) {
         // A file that is there but cannot be read (damaged, too large, an I/O
@@ -82,8 +97,7 @@ int CBasicProfiledata::WriteDevice(const Json::Value& device, const std::string&
     }
     // Read, change, write: under the lock of the profile's folder, so that a
     // change made meanwhile by another process is not lost.
-    const size_t slash = path.rfind('/');
-    const FolderLock lock(slash == std::string::npos ? "." : path.substr(0, slash));
+    const FolderLock lock(FolderOfPath(path));
     Json::Value work = CJsonFileUtil::ReadJsonFile(path);
     const int result = PutDeviceObject(work, m_deviceIndex, device);
     if (result != 0)
