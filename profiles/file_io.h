@@ -21,9 +21,10 @@ int WriteFileAtomically(const std::string& path, const std::string& text);
 // Temporary files of writes that never finished (the process was killed
 // between creating and renaming one) stay behind. Removes those of our own
 // pattern (".NAME.XXXXXX", a regular file) in folder that were last changed
-// at least minAgeSeconds ago (younger ones may belong to a write in
-// progress). Returns how many were removed.
-inline constexpr int kStaleTemporaryAgeSeconds = 60;
+// at least minAgeSeconds ago (the program's own writes in a device folder
+// hold its lock, which the caller holds; the margin spares a write of another
+// program in progress). Returns how many were removed.
+inline constexpr int kStaleTemporaryAgeSeconds = 10;
 int RemoveStaleTemporaryFiles(const std::string& folder,
                               int minAgeSeconds = kStaleTemporaryAgeSeconds);
 // True when name has the pattern of WriteFileAtomically's temporary files.
