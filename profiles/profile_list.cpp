@@ -76,6 +76,8 @@ bool IsPlainProfileId(std::string_view id) {
 }
 
 std::string ValidProfileName(const std::string& text) {
+    if (IsBlank(text))
+        return "Profile";
     std::wstring wide = Utf8ToWide(text);
     std::wstring cleaned;
     int length = 0;
@@ -90,7 +92,7 @@ std::string ValidProfileName(const std::string& text) {
         length += units;
     }
     std::string name = WideToUtf8(cleaned);
-    return IsBlank(name) || name.find_first_not_of('_') == std::string::npos ? "Profile" : name;
+    return IsBlank(name) ? "Profile" : name;
 }
 
 std::string UniqueProfileName(const std::string& base,
