@@ -45,9 +45,10 @@ class CZentrelMouseDevice : public CZentrelUSBDevice {
     // The file that keeps this mouse's button map, in the device folder.
     std::string ButtonMapPath();
     const MouseBlock& LastBlock() const { return blockCopy_; }
-    // True when the last ReadMouse got the information block and the key
-    // table but not the settings area (refused, no reply): it then returned
-    // that failure without showing the profile's values as the mouse's.
+    // True when the last read of the settings area failed (refused, no
+    // reply) and no whole block has been written since: ReadMouse then
+    // returned that failure without showing the profile's values as the
+    // mouse's, and edits are kept in the profile without being written.
     bool SettingsReadFailed() const { return settingsReadFailed_; }
     DpiParams Dpi() { return DpiParamsFromInfo(InfoBlock().data()); }
     int StageDpi(size_t stage);
@@ -147,6 +148,7 @@ class CZentrelMouseDevice : public CZentrelUSBDevice {
     bool Reachable();
     MouseCommit CommitStages();
     MouseCommit CommitSystem();
+    int WriteEditedBlock();
     void StoreLevel(size_t stage, int level);
     // The map for `table` from `learned` (see BuildButtonSlots), kept in its
     // file when it differs from what the file holds.
