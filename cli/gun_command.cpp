@@ -10,6 +10,7 @@
 
 #include "cli/command_words.h"
 #include "cli/discovery_session.h"
+#include "cli/locked_folder.h"
 #include "cli/profile_folder.h"
 #include "cli/result_text.h"
 #include "devices/shoot_editor.h"
@@ -219,10 +220,11 @@ int RunGunCommand(int argc, char** argv, int first, std::FILE* out, std::FILE* e
     c.err = err;
     if (c.words.empty())
         return c.Usage("G show|set|import|export|reset ... | send");
-    int made = 0;
-    const std::string folder = DeviceFolder("mouse", &made);
-    if (made != 0)
-        return c.Refused("cannot make the folder " + folder + ": " + std::strerror(made));
+    // The pattern files change under the mouse folder's lock, held for the whole command.
+    const LockedFolder locked("mouse", "mouse gun", err);
+    if (!locked.Ok())
+        return 1;
+    const std::string folder = locked.Path();
     ShootEditor editor(folder, DefaultDataFolder());
     // As the application does when it shows the mouse.
     if (const int without = editor.RestoreUnreadablePatterns(); without > 0)

@@ -8,6 +8,7 @@
 #include "cli/discovery_session.h"
 #include "cli/keyboard_keys.h"
 #include "cli/keyboard_request.h"
+#include "cli/locked_folder.h"
 #include "cli/result_text.h"
 #include "devices/device_kind.h"
 #include "devices/keyboard_snapshot.h"
@@ -184,6 +185,10 @@ int RunKeyboardCommand(int argc, char** argv, int first, std::FILE* out, std::FI
         std::fprintf(err, "r730ctl: %s\n", error.c_str());
         return code;
     }
+    // Every file the command changes, under the folder's lock for the whole command.
+    const LockedFolder folder("keyboard", "keyboard " + r.name, err, false);
+    if (!folder.Ok())
+        return 1;
     DiscoverySession session;
     if (!session.ScanOrReport(err))
         return 1;

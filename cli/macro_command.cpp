@@ -9,6 +9,7 @@
 #include <json/json.h>
 
 #include "cli/command_words.h"
+#include "cli/locked_folder.h"
 #include "cli/macro_context.h"
 #include "cli/macro_events.h"
 #include "cli/result_text.h"
@@ -42,8 +43,8 @@ int List(const MacroContext& c) {
             v["events"] = events;
             list.append(v);
         } else {
-            std::fprintf(c.out, "%zu\t%s\t%u events\n", i, library.Entries()[i].name.c_str(),
-                         events);
+            std::fprintf(c.out, "%zu\t%s\t%u events\n", i,
+                         PrintableText(library.Entries()[i].name).c_str(), events);
         }
     }
     if (c.json) {
@@ -68,7 +69,7 @@ int New(const MacroContext& c) {
     if (c.json)
         PrintJson(c.out, EntryJson(library, index));
     else
-        std::fprintf(c.out, "%d\t%s\n", index, name.c_str());
+        std::fprintf(c.out, "%d\t%s\n", index, PrintableText(name).c_str());
     return 0;
 }
 
@@ -97,7 +98,8 @@ int Rename(const MacroContext& c) {
     if (c.json)
         PrintJson(c.out, EntryJson(library, index));
     else
-        std::fprintf(c.out, "%d\t%s -> %s\n", index, old.c_str(), c.words[2].c_str());
+        std::fprintf(c.out, "%d\t%s -> %s\n", index, PrintableText(old).c_str(),
+                     PrintableText(c.words[2]).c_str());
     return 0;
 }
 
@@ -125,8 +127,8 @@ int Show(const MacroContext& c) {
         PrintJson(c.out, v);
     } else {
         std::fprintf(c.out, "%d\t%s\t%u events\n%s", index,
-                     library.Entries()[static_cast<size_t>(index)].name.c_str(), events.size(),
-                     MacroEventsText(events).c_str());
+                     PrintableText(library.Entries()[static_cast<size_t>(index)].name).c_str(),
+                     events.size(), MacroEventsText(events).c_str());
     }
     return 0;
 }
@@ -158,7 +160,7 @@ int Import(const MacroContext& c) {
         PrintJson(c.out, EntryJson(library, index));
     else
         std::fprintf(c.out, "%d\t%s\n", index,
-                     library.Entries()[static_cast<size_t>(index)].name.c_str());
+                     PrintableText(library.Entries()[static_cast<size_t>(index)].name).c_str());
     return 0;
 }
 
@@ -176,7 +178,8 @@ int Export(const MacroContext& c) {
     if (!library.Export(index, c.words[2]))
         return c.Refused("cannot copy " + path + " to " + c.words[2]);
     std::fprintf(c.out, "%d\t%s -> %s\n", index,
-                 library.Entries()[static_cast<size_t>(index)].name.c_str(), c.words[2].c_str());
+                 PrintableText(library.Entries()[static_cast<size_t>(index)].name).c_str(),
+                 c.words[2].c_str());
     return 0;
 }
 
@@ -200,7 +203,8 @@ int Save(const MacroContext& c) {
     if (saved < 0)
         return c.Refused("cannot write " + library.MacroFilePath(index));
     std::fprintf(c.out, "%d\t%s\t%zu events\n", index,
-                 library.Entries()[static_cast<size_t>(index)].name.c_str(), rows.size());
+                 PrintableText(library.Entries()[static_cast<size_t>(index)].name).c_str(),
+                 rows.size());
     return 0;
 }
 
@@ -225,13 +229,12 @@ int RunMacroCommand(const std::string& kind, int argc, char** argv, int first, s
         std::fprintf(err, "r730ctl: %s: --yes belongs to delete only\n", c.Name().c_str());
         return kMacroExitUsage;
     }
-    int made = 0;
-    c.folder = DeviceFolder(kind, &made);
-    if (made != 0) {
-        std::fprintf(err, "r730ctl: %s: cannot make the folder %s: %s\n", c.Name().c_str(),
-                     c.folder.c_str(), std::strerror(made));
+    // list, show and export only read: a missing folder is an empty library.
+    const bool reading = c.words[0] == "list" || c.words[0] == "show" || c.words[0] == "export";
+    const LockedFolder folder(kind, c.Name(), err, true, !reading);
+    if (!folder.Ok())
         return kMacroExitRefused;
-    }
+    c.folder = folder.Path();
     const std::string& sub = c.words[0];
     if (sub == "list")
         return List(c);

@@ -15,6 +15,8 @@ int MacroContext::Refused(const std::string& why) const {
 
 void LoadMacroLibrary(const MacroContext& c, CMacroLibrary& library) {
     library.Load();
+    if (!library.RebuildNote().empty())
+        std::fprintf(c.err, "r730ctl: %s: %s\n", c.Name().c_str(), library.RebuildNote().c_str());
     if (library.RepairedIds() > 0)
         std::fprintf(
             c.err,

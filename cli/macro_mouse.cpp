@@ -79,8 +79,11 @@ CZentrelUSBDevice* ReadDevice(const MacroContext& c, DiscoverySession& session, 
     else if (auto* keyboard = dynamic_cast<CZentrelKeyboardDevice*>(device))
         read = ReadKeyboardWithSelectedProfile(*keyboard);
     if (read != kResultOk) {
-        std::fprintf(c.err, "r730ctl: %s: cannot read the %s: %s (result %d)\n", c.Name().c_str(),
-                     c.kind.c_str(), ResultText(read, c.kind).c_str(), read);
+        if (auto* mouse = dynamic_cast<CZentrelMouseDevice*>(device))
+            ReportMouseReadFailure(*mouse, read, c.Name(), c.err);
+        else
+            std::fprintf(c.err, "r730ctl: %s: cannot read the %s: %s (result %d)\n",
+                         c.Name().c_str(), c.kind.c_str(), ResultText(read, c.kind).c_str(), read);
         return nullptr;
     }
     failed = false;
@@ -160,7 +163,7 @@ int ReportDelete(const MacroContext& c, const MacroDeleteOutcome& o, int index,
                 "r730ctl: %s: a key of the current profile uses macro %d '%s' "
                 "(message_text_2); nothing was deleted; with --yes the macro is deleted and "
                 "those keys get their default function\n",
-                c.Name().c_str(), index, name.c_str());
+                c.Name().c_str(), index, PrintableText(name).c_str());
             return kMacroExitInUse;
         case MacroDeleteResult::kNoSuchMacro:
             return c.Refused("no such macro");
@@ -179,7 +182,7 @@ int ReportDelete(const MacroContext& c, const MacroDeleteOutcome& o, int index,
         PrintJson(c.out, v);
     } else {
         std::fprintf(c.out, "deleted %d\t%s\t%d other profile(s) changed, current profile %s\n",
-                     index, name.c_str(), o.profilesChanged,
+                     index, PrintableText(name).c_str(), o.profilesChanged,
                      o.currentChanged ? "changed" : "unchanged");
     }
     return sent ? ReportKeyData(c, *sent) : 0;
@@ -221,7 +224,7 @@ int DeleteMacroCommand(const MacroContext& c) {
                 "r730ctl: %s: a key of the profile %s uses macro %d '%s' (message_text_2); "
                 "nothing was deleted; with --yes the macro is deleted and those keys get their "
                 "default function\n",
-                c.Name().c_str(), path.c_str(), index, name.c_str());
+                c.Name().c_str(), path.c_str(), index, PrintableText(name).c_str());
             return kMacroExitInUse;
         }
     }

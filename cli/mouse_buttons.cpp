@@ -19,7 +19,7 @@ std::vector<std::string> MacroLibraryNames(CZentrelMouseDevice& mouse) {
     CMacroLibrary library(mouse.ProfileFolder());
     std::vector<std::string> names;
     for (const MacroEntry& entry : library.Load())
-        names.push_back(entry.name);
+        names.push_back(PrintableText(entry.name));  // labels are printed
     return names;
 }
 

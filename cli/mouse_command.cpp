@@ -7,6 +7,7 @@
 #include <json/json.h>
 
 #include "cli/discovery_session.h"
+#include "cli/locked_folder.h"
 #include "cli/mouse_buttons.h"
 #include "cli/mouse_commit.h"
 #include "cli/mouse_edit.h"
@@ -100,6 +101,11 @@ int RunMouseCommand(int argc, char** argv, int first, std::FILE* out, std::FILE*
         std::fprintf(err, "r730ctl: %s\n", error.c_str());
         return code;
     }
+    // Reading the mouse rewrites its profile and button map: the whole run
+    // holds the folder, so that another run's change is not lost.
+    const LockedFolder folder("mouse", "mouse " + r.name, err, false);
+    if (!folder.Ok())
+        return 1;
     DiscoverySession session;
     if (!session.ScanOrReport(err))
         return 1;
@@ -114,8 +120,7 @@ int RunMouseCommand(int argc, char** argv, int first, std::FILE* out, std::FILE*
     }
     const int read = ReadMouseWithSelectedProfile(*mouse);
     if (read != kResultOk) {
-        std::fprintf(err, "r730ctl: mouse %s: cannot read the mouse: %s (result %d)\n",
-                     r.name.c_str(), AnswerText(read).c_str(), read);
+        ReportMouseReadFailure(*mouse, read, "mouse " + r.name, err);
         return 1;
     }
     switch (r.action) {

@@ -1,6 +1,5 @@
 #include "cli/mouse_commit.h"
 
-#include <cstring>
 #include <string>
 
 #include "cli/result_text.h"
@@ -17,9 +16,9 @@ Json::Value CommitJson(const MouseCommit& c) {
 int CommitStatus(const MouseRequest& r, const MouseCommit& c, std::FILE* err) {
     if (c.ok())
         return 0;
-    const std::string profile =
-        c.saved == 0 ? "the profile was saved"
-                     : "the profile was NOT saved (" + std::string(std::strerror(c.saved)) + ")";
+    const std::string profile = c.saved == 0
+                                    ? "the profile was saved"
+                                    : "the profile was NOT saved (" + WriteErrorText(c.saved) + ")";
     std::fprintf(err, "r730ctl: mouse %s: %s; %s (result %d)\n", r.name.c_str(), profile.c_str(),
                  ResultText(c.sent, "mouse").c_str(), c.sent);
     return 1;

@@ -10,9 +10,11 @@
 #include "cli/command_words.h"
 #include "cli/device_kinds.h"
 #include "cli/discovery_session.h"
+#include "cli/locked_folder.h"
 #include "cli/profile_folder.h"
 #include "cli/profile_messages.h"
 #include "cli/result_text.h"
+#include "devices/device_kind.h"
 #include "devices/profile_apply.h"
 #include "devices/zentrel_mouse_device.h"
 #include "link/result_codes.h"
@@ -86,7 +88,7 @@ int ParseRequest(const std::string& kind, int argc, char** argv, int first, Requ
 }
 
 std::string Entry(const ProfileList& list, int index) {
-    return std::to_string(index) + ": " + list.Names()[static_cast<size_t>(index)];
+    return std::to_string(index) + ": " + PrintableText(list.Names()[static_cast<size_t>(index)]);
 }
 
 int Refuse(std::FILE* err, const std::string& kind, const std::string& action,
@@ -112,7 +114,7 @@ int List(const ProfileList& list, const Request& r, std::FILE* out) {
     }
     for (int i = 0; i < static_cast<int>(list.Names().size()); ++i)
         std::fprintf(out, "%c %2d  %s\n", i == selected ? '*' : ' ', i,
-                     list.Names()[static_cast<size_t>(i)].c_str());
+                     PrintableText(list.Names()[static_cast<size_t>(i)]).c_str());
     return 0;
 }
 
@@ -152,8 +154,7 @@ int SelectOnMouse(ProfileList& list, int index, std::FILE* out, std::FILE* err) 
     }
     const int read = ReadMouseWithSelectedProfile(*mouse);
     if (read != kResultOk) {
-        std::fprintf(err, "r730ctl: mouse profile select: cannot read the mouse: %s (result %d)\n",
-                     ResultText(read, "mouse").c_str(), read);
+        ReportMouseReadFailure(*mouse, read, "mouse profile select", err);
         return 1;
     }
     const ProfileApplyResult applied = ApplyPickedProfile(list, index, *mouse);
@@ -268,16 +269,25 @@ int RunProfileCommand(const std::string& kind, int argc, char** argv, int first,
         std::fprintf(err, "r730ctl: %s\n", error.c_str());
         return code;
     }
+    // list only reads: a folder without profiles is shown, not made.
+    const bool reading = r.action == "list";
+    const LockedFolder folder(KindOfName(kind)->FolderName(), kind + " profile " + r.action, err,
+                              true, !reading);
+    if (!folder.Ok())
+        return 1;
     ProfileList list;
+    list.SetCreateMissing(!reading);
     if (!OpenProfileList(kind, list, error)) {
         std::fprintf(err, "r730ctl: %s\n", error.c_str());
         return 1;
     }
+    if (!list.RepairNote().empty())
+        std::fprintf(err, "r730ctl: %s profile: %s\n", kind.c_str(), list.RepairNote().c_str());
     int code = Run(list, kind, r, out, err);
     if (list.WriteError() != 0) {
-        std::fprintf(err, "r730ctl: %s profile %s: cannot write the profile files beside %s: %s\n",
-                     kind.c_str(), r.action.c_str(), list.ListFilePath().c_str(),
-                     std::strerror(list.WriteError()));
+        std::fprintf(err, "r730ctl: %s profile %s: cannot write %s: %s\n", kind.c_str(),
+                     r.action.c_str(), list.WriteErrorPath().c_str(),
+                     WriteErrorText(list.WriteError()).c_str());
         code = 1;
     }
     return code;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "cli/result_text.h"
 #include "devices/device_kind.h"
 #include "devices/zentrel_mouse_device.h"
 #include "link/supported_devices.h"
@@ -17,7 +18,8 @@ bool OpenProfileList(const std::string& kind, ProfileList& list, std::string& er
         return false;
     }
     int made = 0;
-    const std::string folder = DeviceFolder(row->FolderName(), &made);
+    const std::string folder = list.CreatesMissing() ? DeviceFolder(row->FolderName(), &made)
+                                                     : DeviceFolderPath(row->FolderName());
     if (made != 0) {
         error = "cannot create the folder " + folder + ": " + std::strerror(made);
         return false;
@@ -27,8 +29,10 @@ bool OpenProfileList(const std::string& kind, ProfileList& list, std::string& er
     list.ClearWriteError();
     list.LoadProfileList();
     if (list.CurrentIndex() < 0 || list.WriteError() != 0) {
-        error = "cannot write the profile list in " + folder + ": " +
-                std::strerror(list.WriteError() != 0 ? list.WriteError() : EIO);
+        error =
+            list.WriteError() != 0
+                ? "cannot write " + list.WriteErrorPath() + ": " + WriteErrorText(list.WriteError())
+                : "cannot write the profile list in " + folder + ": " + std::strerror(EIO);
         return false;
     }
     return true;
@@ -46,4 +50,12 @@ int ReadMouseWithSelectedProfile(CZentrelMouseDevice& mouse) {
     const int read = mouse.ReadMouse();
     mouse.StopLightingThread();
     return read;
+}
+
+void ReportMouseReadFailure(CZentrelMouseDevice& mouse, int result, const std::string& command,
+                            std::FILE* err) {
+    std::fprintf(err, "r730ctl: %s: %s: %s (result %d)\n", command.c_str(),
+                 mouse.SettingsReadFailed() ? "could not read the mouse's settings"
+                                            : "cannot read the mouse",
+                 ResultText(result, "mouse").c_str(), result);
 }

@@ -3,6 +3,7 @@
 // document, the list read (or made) and its stored selection taken.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class CZentrelMouseDevice;
@@ -21,3 +22,8 @@ std::string SelectedProfileFileName(const std::string& kind, std::string& error)
 // lighting. Without a readable list the default profile name stays (the save
 // of an edit then reports the folder). Returns ReadMouse's result.
 int ReadMouseWithSelectedProfile(CZentrelMouseDevice& mouse);
+// Says on err why that read failed: "could not read the mouse's settings"
+// when the settings area was refused or not answered, else that the mouse
+// could not be read. command: "mouse dpi", ….
+void ReportMouseReadFailure(CZentrelMouseDevice& mouse, int result, const std::string& command,
+                            std::FILE* err);

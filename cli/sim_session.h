@@ -1,6 +1,8 @@
 // The simulated devices of one r730ctl run: built from the simulation options,
 // their memory loaded from the state file (when it exists) before they are
-// plugged, and saved back to it when the run ends.
+// plugged, and saved back to it when the run ends. Runs that share a state
+// file take turns: the folder that holds it is locked (flock) from the load
+// to the save, so that one run's device changes are not lost to another.
 #pragma once
 
 #include <memory>
@@ -12,6 +14,7 @@
 class SimSession {
   public:
     SimSession() = default;
+    ~SimSession();
     SimSession(const SimSession&) = delete;
     SimSession& operator=(const SimSession&) = delete;
 
@@ -24,4 +27,5 @@ class SimSession {
   private:
     std::unique_ptr<SimWorld> world_;
     std::string statePath_;
+    int stateLock_ = -1;
 };

@@ -13,6 +13,7 @@
 
 #include "devices/key_table_image.h"
 #include "profiles/file_io.h"
+#include "profiles/folder_lock.h"
 #include "profiles/json_file_util.h"
 
 namespace {
@@ -159,6 +160,10 @@ int SaveSlotList(const std::string& path, std::span<const int> slots) {
         list.append(slot < 0 ? Json::Value() : Json::Value(slot));
     Json::Value root(Json::objectValue);
     root[kSlotsMember] = list;
+    // Every write in a device folder holds its lock: a run that opens the
+    // folder then takes no temporary file of this write for a stale one.
+    const size_t slash = path.rfind('/');
+    const FolderLock lock(slash == std::string::npos ? "." : path.substr(0, slash));
     struct stat st {};
     if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && unlink(path.c_str()) != 0)
         return errno != 0 ? errno : EIO;

@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "devices/key_codes.h"
+#include "link/debug_trace.h"
 #include "profiles/basic_profile_data.h"
 #include "profiles/file_io.h"
+#include "profiles/folder_journal.h"
+#include "profiles/folder_lock.h"
 #include "profiles/json_file_util.h"
 #include "profiles/macro_library.h"
 
@@ -51,9 +54,14 @@ bool LoadProfileFile(const std::string& path, ProfileFile& file) {
     return file.profile.LoadProfileFromText(file.original).isObject();
 }
 
-void PutBack(const std::vector<ProfileFile>& written) {
-    for (const ProfileFile& f : written)
-        WriteFileAtomically(f.path, f.original);  // best effort: the failure is already reported
+// The file name of path inside folder ("" when path is not directly in it).
+std::string NameInFolder(std::string folder, const std::string& path) {
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    if (path.compare(0, folder.size(), folder) != 0)
+        return "";
+    const std::string name = path.substr(folder.size());
+    return IsPlainFileName(name, CMacroLibrary::kMaxIdBytes + 16) ? name : "";
 }
 
 }  // namespace
@@ -67,6 +75,10 @@ std::vector<KeyEntry> ProfileKeyList(const std::string& path) {
 
 MacroDeleteOutcome DeleteMacroWithKeyFixUp(const MacroDeleteRequest& request) {
     MacroDeleteOutcome out;
+    const FolderLock lock(request.folder);
+    // A delete that an earlier run left unfinished is undone before the
+    // library is read: its keys would otherwise be renumbered twice.
+    RecoverDeviceFolder(request.folder);
     CMacroLibrary library(request.folder);
     library.Load();
     if (request.index < 0 || static_cast<size_t>(request.index) >= library.Count())
@@ -82,8 +94,10 @@ MacroDeleteOutcome DeleteMacroWithKeyFixUp(const MacroDeleteRequest& request) {
         }
     }
 
+    // Every change is worked out before the first file is written.
     std::vector<std::string> seen{request.currentProfilePath};
-    std::vector<ProfileFile> written;
+    std::vector<ProfileFile> changed;
+    std::vector<std::string> journaled;
     for (const std::string& path : request.profilePaths) {
         if (path.empty() || std::find(seen.begin(), seen.end(), path) != seen.end())
             continue;
@@ -95,41 +109,67 @@ MacroDeleteOutcome DeleteMacroWithKeyFixUp(const MacroDeleteRequest& request) {
         if (!FixUpKeysForDeletedMacro(keys, request.index).changed)
             continue;
         file.profile.SetKeyList(keys);
-        if (file.profile.WriteDevice(file.profile.GetDocument(), path) != 0) {
-            PutBack(written);
+        journaled.push_back(NameInFolder(request.folder, path));
+        if (journaled.back().empty()) {  // outside the folder: it cannot be put back
             out.result = MacroDeleteResult::kProfileWriteFailed;
             out.failedPath = path;
             return out;
         }
-        written.push_back(std::move(file));
+        changed.push_back(std::move(file));
     }
-
     std::vector<KeyEntry> before;
+    std::vector<KeyEntry> fixedCurrent;
+    bool currentChanges = false;
     if (request.currentKeys) {
-        before = *request.currentKeys;
-        std::vector<KeyEntry> keys = before;
-        if (FixUpKeysForDeletedMacro(keys, request.index).changed) {
-            if (request.storeCurrent && request.storeCurrent(keys) != 0) {
-                request.storeCurrent(before);
-                PutBack(written);
+        before = fixedCurrent = *request.currentKeys;
+        currentChanges = FixUpKeysForDeletedMacro(fixedCurrent, request.index).changed;
+        if (currentChanges && !request.currentProfilePath.empty()) {
+            journaled.push_back(NameInFolder(request.folder, request.currentProfilePath));
+            if (journaled.back().empty()) {
                 out.result = MacroDeleteResult::kProfileWriteFailed;
                 out.failedPath = request.currentProfilePath;
                 return out;
             }
-            out.currentChanged = true;
         }
     }
+    journaled.push_back(CMacroLibrary::kIndexFileName);
 
-    if (!library.Delete(request.index)) {
-        if (out.currentChanged && request.storeCurrent)
-            request.storeCurrent(before);
-        PutBack(written);
-        out.currentChanged = false;
-        out.result = MacroDeleteResult::kLibraryWriteFailed;
-        out.failedPath = library.IndexPath();
+    // The journal holds every file as it was: a crash at any later point is
+    // undone when the folder is next opened (RecoverDeviceFolder).
+    FolderJournal journal(request.folder);
+    if (journal.Begin(journaled) != 0) {
+        out.result = MacroDeleteResult::kProfileWriteFailed;
+        out.failedPath = journal.JournalPath();
         return out;
     }
-    out.profilesChanged = static_cast<int>(written.size());
+    auto undo = [&](MacroDeleteResult result, const std::string& failedPath) {
+        if (out.currentChanged && request.storeCurrent)
+            request.storeCurrent(before);
+        if (journal.RollBack() != 0)
+            DebugTrace("macro delete: the files could not all be put back; the next start will");
+        out.currentChanged = false;
+        out.result = result;
+        out.failedPath = failedPath;
+        return out;
+    };
+
+    for (ProfileFile& file : changed)
+        if (file.profile.WriteDevice(file.profile.GetDocument(), file.path) != 0)
+            return undo(MacroDeleteResult::kProfileWriteFailed, file.path);
+    if (currentChanges && request.storeCurrent) {
+        out.currentChanged = true;
+        if (request.storeCurrent(fixedCurrent) != 0)
+            return undo(MacroDeleteResult::kProfileWriteFailed, request.currentProfilePath);
+    }
+    std::string unusedFile;
+    if (!library.Delete(request.index, &unusedFile))
+        return undo(MacroDeleteResult::kLibraryWriteFailed, library.IndexPath());
+    if (journal.Commit() != 0)
+        return undo(MacroDeleteResult::kLibraryWriteFailed, journal.JournalPath());
+    // Only now: until the journal went, an undo needed the macro's events.
+    if (!unusedFile.empty())
+        RemoveFile(unusedFile);
+    out.profilesChanged = static_cast<int>(changed.size());
     out.result = MacroDeleteResult::kDeleted;
     return out;
 }

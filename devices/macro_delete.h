@@ -4,9 +4,12 @@
 //
 // Order: the question first (when a key of the current profile uses the macro,
 // the caller is asked, "message_text_2"; declining changes nothing anywhere),
-// then every other profile document, then the current key list, then the
-// library. A step that fails puts back what the earlier steps changed, so the
-// keys never point at the wrong macro.
+// then an undo journal of every file the delete will write (see
+// FolderJournal), then every other profile document, then the current key
+// list, then the library; the journal goes, and only then the macro file. A
+// step that fails puts back what the earlier steps changed, and a crash at any
+// point is undone when the folder is next opened, so the keys never point at
+// the wrong macro. Runs under the folder's lock.
 #pragma once
 
 #include <functional>

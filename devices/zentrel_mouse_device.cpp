@@ -140,6 +140,7 @@ int CZentrelMouseDevice::ReadMouse() {
             keyTable_ = table;
         return r;
     };
+    settingsReadFailed_ = false;
     const int read =
         RunTransfer(link, [this] { return Reachable(); },
                     {[&] { return ReadInfoBlock(link, info.data()); }, takeOver, readKeyTable});
@@ -149,7 +150,16 @@ int CZentrelMouseDevice::ReadMouse() {
     LoadSelectedProfile();
     // After the profile: it tells what the learned slots were given.
     BuildButtonMap(table, LoadButtonSlots(ButtonMapPath()));
-    ReadMouseSettings();
+    // A refused or lost settings read leaves the mouse's settings unknown:
+    // the profile's values are not shown as the mouse's, and the read is
+    // reported as failed, so that no caller writes them over the mouse's own.
+    const int settings = ReadMouseSettings();
+    if (settings != kResultOk) {
+        DebugTrace("the mouse's settings could not be read (" + std::to_string(settings) + ")");
+        StopLightingThread();
+        StartLightingThread();
+        return settings;
+    }
     ApplyToPage();
     StopLightingThread();
     StartLightingThread();
@@ -159,6 +169,9 @@ int CZentrelMouseDevice::ReadMouse() {
 int CZentrelMouseDevice::ReadMouseSettings() {
     AssertDeviceThread("ReadMouseSettings");
     DeviceLink& link = CommandLink();
+    // Until a read succeeds (or a whole block is written) the mouse's settings
+    // are unknown: edits are then not written over them.
+    settingsReadFailed_ = true;
     if (!Reachable())
         return kResultNoReply;
     uint8_t active = 0;
@@ -169,6 +182,7 @@ int CZentrelMouseDevice::ReadMouseSettings() {
                                    static_cast<uint16_t>(active * kMouseBlockStride));
         r != kResultOk)
         return r;
+    settingsReadFailed_ = false;
     activeProfile_ = active;
     const int index = MapDeviceMode(Library(), block[1]);
     if (index >= 0)
@@ -215,10 +229,14 @@ int CZentrelMouseDevice::WriteProfileBlock(int profile, int firstByte) {
                                              profile_.GetActiveStage(), profile_.GetDPIStages());
     DeviceLink& link = CommandLink();
     // A refused or lost write is reported, not taken for success.
-    return RunTransfer(link, [this] { return Reachable(); }, {[&] {
-                           return WriteSettings(link, block.data(), block.size(),
-                                                static_cast<uint16_t>(profile * kMouseBlockStride));
-                       }});
+    const int r =
+        RunTransfer(link, [this] { return Reachable(); }, {[&] {
+                        return WriteSettings(link, block.data(), block.size(),
+                                             static_cast<uint16_t>(profile * kMouseBlockStride));
+                    }});
+    if (r == kResultOk)
+        settingsReadFailed_ = false;  // the mouse holds the whole block written
+    return r;
 }
 
 void CZentrelMouseDevice::ReadActiveProfile() {
@@ -416,7 +434,7 @@ MouseCommit CZentrelMouseDevice::CommitStages() {
     profile_.SetDPIStages(stages_);
     MouseCommit c;
     c.saved = profile_.Save();
-    c.sent = WriteProfileBlock(0, 0);
+    c.sent = WriteEditedBlock();
     return c;
 }
 
@@ -425,8 +443,19 @@ MouseCommit CZentrelMouseDevice::CommitSystem() {
     profile_.SetMouseSystem(system_);
     MouseCommit c;
     c.saved = profile_.Save();
-    c.sent = WriteProfileBlock(0, 0);
+    c.sent = WriteEditedBlock();
     return c;
+}
+
+// An edit changes one setting, but the block carries them all: while the
+// mouse's own settings are unknown (their read failed), the block would put
+// the profile's values over them, so nothing is written (no reply).
+int CZentrelMouseDevice::WriteEditedBlock() {
+    if (settingsReadFailed_) {
+        DebugTrace("the mouse's settings are unknown: the edit is kept in the profile only");
+        return kResultNoReply;
+    }
+    return WriteProfileBlock(0, 0);
 }
 
 MouseCommit CZentrelMouseDevice::SetStageEnabled(size_t stage, bool on) {

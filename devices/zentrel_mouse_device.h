@@ -40,6 +40,11 @@ class CZentrelMouseDevice : public CZentrelUSBDevice {
     // The file that keeps this mouse's button map, in the device folder.
     std::string ButtonMapPath();
     const MouseBlock& LastBlock() const { return blockCopy_; }
+    // True when the last read of the settings area failed (refused, no
+    // reply) and no whole block has been written since: ReadMouse then
+    // returned that failure without showing the profile's values as the
+    // mouse's, and edits are kept in the profile without being written.
+    bool SettingsReadFailed() const { return settingsReadFailed_; }
     DpiParams Dpi() { return DpiParamsFromInfo(InfoBlock().data()); }
     int StageDpi(size_t stage);
 
@@ -144,6 +149,7 @@ class CZentrelMouseDevice : public CZentrelUSBDevice {
     bool Reachable();
     MouseCommit CommitStages();
     MouseCommit CommitSystem();
+    int WriteEditedBlock();
     void StoreLevel(size_t stage, int level);
     // The map for `table` from `learned` (see BuildButtonSlots), kept in its
     // file when it differs from what the file holds.
@@ -160,6 +166,7 @@ class CZentrelMouseDevice : public CZentrelUSBDevice {
     ButtonSlots buttonMap_{};
     MouseBlock blockCopy_{};
     uint8_t activeProfile_ = 0;
+    bool settingsReadFailed_ = false;
     std::atomic<uint8_t> mirrorEffect_{0};
     std::atomic<uint8_t> mirrorSpeed_{0};
     struct MouseEffects;

@@ -28,13 +28,26 @@ std::recursive_mutex& LockOf(DeviceLink& link, Lock lock) {
     return lock == Lock::Light ? link.LightLock() : link.CommandLock();
 }
 
-// One frame exchange under the command or light lock.
+// True when the transaction read a reply that answers another command: the
+// link hands such a reply on after its retries, but the device never answered
+// this frame (a paused link reads nothing and counts as answered).
+bool ForeignReply(int transact, size_t got, const CommandFrame& frame, const uint8_t* reply) {
+    return transact == kResultOk && got > kFrameCommandByte &&
+           reply[kFrameCommandByte] != frame[kFrameCommandByte];
+}
+
+// One frame exchange under the command or light lock. A reply whose echo
+// does not match counts as no reply: the command was not done.
 int Exchange(DeviceLink& link, const CommandFrame& frame, uint8_t* reply, Lock lock,
              bool quiet = false) {
     std::lock_guard guard(LockOf(link, lock));
     size_t got = 0;
     const int r = quiet ? link.TransactQuiet(frame.data(), frame.size(), reply, kFrameSize, &got)
                         : link.Transact(frame.data(), frame.size(), reply, kFrameSize, &got);
+    if (ForeignReply(r, got, frame, reply)) {
+        DebugTrace("the reply echoes another command: no reply");
+        return kResultNoReply;
+    }
     return ResultOf(r, reply);
 }
 
@@ -192,7 +205,7 @@ bool QueryWireless(DeviceLink& link) {
     std::lock_guard guard(link.CommandLock());
     size_t got = 0;
     const int r = link.Transact(frame.data(), frame.size(), reply, kFrameSize, &got);
-    return r == kResultOk && reply[kFramePayloadOffset] == 0xFF &&
-           reply[kFrameStatusByte] != kReplyStatusRefused &&
+    return r == kResultOk && !ForeignReply(r, got, frame, reply) &&
+           reply[kFramePayloadOffset] == 0xFF && reply[kFrameStatusByte] != kReplyStatusRefused &&
            reply[kFrameStatusByte] != kReplyStatusBusy;
 }

@@ -2,6 +2,8 @@
 // Each exchanges its frames through Transact (StreamLight: TransactQuiet),
 // holding the link's command lock (commands 11 and 18: the light lock) around
 // every single frame. Results: the transaction's code when it is not 1, else
+// 0 when the reply read echoes another command byte (the transaction hands
+// such a reply on after its retries, but this frame was never answered),
 // -102 for reply status 0xFF, -103 for 0xFE, 1 otherwise. A multi-frame
 // command stops at the first frame that does not give 1.
 #pragma once

@@ -8,6 +8,7 @@
 
 #include "link/debug_trace.h"
 #include "profiles/device_object.h"
+#include "profiles/folder_lock.h"
 #include "profiles/json_file_util.h"
 
 void CBasicProfiledata::SetProfilePath(const std::string& path) {
@@ -21,6 +22,13 @@ void CBasicProfiledata::SetDefaultPath(const std::string& path) {
 }
 
 namespace {
+
+std::string FolderOfPath(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 void KeepUnreadableFile(const std::string& path) {
     struct stat st {};
@@ -40,6 +48,14 @@ Json::Value CBasicProfiledata::Load(Json::Value& slot, const std::string& path, 
     if (writeResult)
         *writeResult = 0;
     Json::Value work = CJsonFileUtil::ReadJsonFile(path);
+    slot = DeviceObjectOf(work, m_deviceIndex);
+    if (!slot.isNull() || path.empty())
+        return slot;
+    // A missing device object is completed and written back: read again,
+    // change and write under the folder's lock (only a file that needs it
+    // takes the lock: the shipped default files are read, never written).
+    const FolderLock lock(FolderOfPath(path));
+    work = CJsonFileUtil::ReadJsonFile(path);
     slot = DeviceObjectOf(work, m_deviceIndex);
     if (slot.isNull()) {
         // A file that is there but cannot be read (damaged, too large, an I/O
@@ -79,6 +95,9 @@ int CBasicProfiledata::WriteDevice(const Json::Value& device, const std::string&
         DebugTrace("WriteDevice: no profile file");
         return EINVAL;
     }
+    // Read, change, write: under the lock of the profile's folder, so that a
+    // change made meanwhile by another process is not lost.
+    const FolderLock lock(FolderOfPath(path));
     Json::Value work = CJsonFileUtil::ReadJsonFile(path);
     const int result = PutDeviceObject(work, m_deviceIndex, device);
     if (result != 0)

@@ -94,9 +94,13 @@ std::string UserDataFolder(int* result) {
 }
 
 std::string DeviceFolder(const std::string& name, int* result) {
-    const std::string folder = DataHome() + "/" + kApplicationTitle + "/" + name + "/";
+    const std::string folder = DeviceFolderPath(name);
     EnsureFolder(folder, result);
     return folder;
+}
+
+std::string DeviceFolderPath(const std::string& name) {
+    return DataHome() + "/" + kApplicationTitle + "/" + name + "/";
 }
 
 std::string ResolveProgramDataFolder(const char* dataDirVariable, const std::string& exeFolder,

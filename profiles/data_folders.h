@@ -22,6 +22,8 @@ int MakeFolders(const std::string& path);
 std::string UserDataFolder(int* result = nullptr);
 // User data folder + name + "/", created with its parents when missing.
 std::string DeviceFolder(const std::string& name, int* result = nullptr);
+// The same path, nothing created (for commands that only read).
+std::string DeviceFolderPath(const std::string& name);
 
 // The program data folder and its "DefaultData/" folder.
 std::string ProgramDataFolder();

@@ -1,14 +1,19 @@
 #include "profiles/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "link/debug_trace.h"
 
@@ -48,20 +53,6 @@ mode_t CurrentUmask() {
     }
     std::fclose(status);  // a read-only stream: nothing can be lost on closing
     return mask;
-}
-
-// The file a write to path must replace: the target of a symbolic link, else
-// path itself.
-std::string ResolveTarget(const std::string& path) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return path;
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return path;  // dangling link: replace the link itself
-    std::string target = resolved;
-    std::free(resolved);
-    return target;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -138,59 +129,25 @@ int FillTemporary(int fd, const std::string& text, mode_t mode, const std::strin
 
 }  // namespace
 
-int ReadWholeFile(const std::string& path, std::string& text) {
-    text.clear();
-    // O_NONBLOCK keeps a FIFO from blocking the open; such files are refused below.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return LastError();
-    struct stat st {};
-    int error = 0;
-    if (fstat(fd, &st) != 0) {
-        error = LastError();
-    } else if (!S_ISREG(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    } else if (static_cast<unsigned long long>(st.st_size) > kMaxDataFileSize) {
-        error = EFBIG;
-    } else {
-        const auto size = static_cast<size_t>(st.st_size);
-        text.resize(size);
-        size_t done = 0;
-        while (done < size) {
-            const ssize_t n = read(fd, text.data() + done, size - done);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                error = LastError();
-                break;
-            }
-            if (n == 0) {
-                error = EIO;  // shorter than its length
-                break;
-            }
-            done += static_cast<size_t>(n);
-        }
-    }
-    const int closeError = CloseChecked(fd);
-    if (error == 0)
-        error = closeError;
-    if (error != 0)
-        text.clear();
-    return error;
-}
-
 int WriteFileAtomically(const std::string& path, const std::string& text) {
     if (path.empty()) {
         TraceFailure("path", path, EINVAL);
         return EINVAL;
     }
-    const std::string target = ResolveTarget(path);
+    const std::string& target = path;
     const std::string folder = FolderOf(target);
 
     mode_t mode = 0644 & ~CurrentUmask();
     struct stat old {};
-    if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        mode = old.st_mode & 07777;
+    if (lstat(target.c_str(), &old) == 0) {
+        if (S_ISLNK(old.st_mode)) {
+            // A link may lead out of the data folder: never write through it.
+            TraceFailure("symbolic link", target, ELOOP);
+            return ELOOP;
+        }
+        if (S_ISREG(old.st_mode))
+            mode = old.st_mode & 07777;
+    }
 
     std::string tempPath = folder + "/." + NameOf(target) + ".XXXXXX";
     const int fd = mkostemp(tempPath.data(), O_CLOEXEC);
@@ -200,10 +157,8 @@ int WriteFileAtomically(const std::string& path, const std::string& text) {
         return error;
     }
     int error = FillTemporary(fd, text, mode, tempPath);
-    if (error == 0 && rename(tempPath.c_str(), target.c_str()) != 0) {
-        error = LastError();
+    if (error == 0 && (error = RenameFile(tempPath, target)) != 0)
         TraceFailure("rename", target, error);
-    }
     if (error != 0) {
         if (unlink(tempPath.c_str()) != 0)
             TraceFailure("unlink", tempPath, LastError());
@@ -222,4 +177,60 @@ bool IsPlainFileName(std::string_view name, size_t maxBytes) {
             return false;
     }
     return true;
+}
+
+bool IsTemporaryFileName(std::string_view name) {
+    // "." + at least one character + "." + six of mkstemp's letters and digits
+    if (name.size() < 9 || name[0] != '.' || name[name.size() - 7] != '.')
+        return false;
+    for (size_t i = name.size() - 6; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+int RemoveStaleTemporaryFiles(const std::string& folder, int minAgeSeconds) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    const time_t now = time(nullptr);
+    int removed = 0;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        struct stat st {};
+        if (!IsTemporaryFileName(name) ||
+            fstatat(dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode) || now - st.st_mtime < minAgeSeconds)
+            continue;
+        if (unlinkat(dirfd(dir), name.c_str(), 0) == 0)
+            ++removed;
+        else
+            TraceFailure("unlink stale", folder + "/" + name, LastError());
+    }
+    closedir(dir);
+    return removed;
+}
+
+int RenameFile(const std::string& from, const std::string& to) {
+    if (rename(from.c_str(), to.c_str()) != 0)
+        return LastError();
+    CountFileStep();
+    return 0;
+}
+
+int RemoveFile(const std::string& path) {
+    if (unlink(path.c_str()) != 0 && errno != ENOENT)
+        return LastError();
+    CountFileStep();
+    return 0;
+}
+
+void CountFileStep() {
+    static const long limit = [] {
+        const char* text = std::getenv("R730_TEST_KILL_AFTER_STEPS");
+        return text ? std::strtol(text, nullptr, 10) : 0L;
+    }();
+    static std::atomic<long> steps{0};
+    if (limit >= 1 && ++steps == limit)
+        std::raise(SIGKILL);
 }

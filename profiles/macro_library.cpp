@@ -1,6 +1,8 @@
 // The macro library: "macro.config" and the ".mac" files of one device.
 #include "profiles/macro_library.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,7 +10,9 @@
 #include <cwctype>
 #include <thread>
 
+#include "link/debug_trace.h"
 #include "profiles/file_io.h"
+#include "profiles/folder_lock.h"
 #include "profiles/json_file_util.h"
 #include "profiles/text_helpers.h"
 
@@ -39,14 +43,60 @@ bool CMacroLibrary::IsPlainId(std::string_view id) {
     return WideToUtf8(Utf8ToWide(text)) == text;
 }
 
+namespace {
+
+// The "Guid" texts a damaged index still shows, in their order.
+std::vector<std::string> GuidsInText(const std::string& text) {
+    std::vector<std::string> guids;
+    const std::string key = "\"Guid\"";
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        size_t i = at + key.size();
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' ||
+                                   text[i] == '\n' || text[i] == ':'))
+            ++i;
+        if (i >= text.size() || text[i] != '"')
+            continue;
+        const size_t end = text.find('"', i + 1);
+        if (end == std::string::npos)
+            break;
+        guids.push_back(text.substr(i + 1, end - i - 1));
+    }
+    return guids;
+}
+
+// The ids of the macro files in folder, sorted (time stamps: oldest first).
+std::vector<std::string> MacroFileIds(const std::string& folder) {
+    std::vector<std::string> ids;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return ids;
+    const std::string extension = CMacroLibrary::kMacroExtension;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() > extension.size() &&
+            name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
+            ids.push_back(name.substr(0, name.size() - extension.size()));
+    }
+    closedir(dir);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+}  // namespace
+
 const std::vector<MacroEntry>& CMacroLibrary::Load() {
     entries_.clear();
+    repaired_ = 0;
+    repairWriteFailed_ = false;
+    rebuildNote_.clear();
     const Json::Value document = CJsonFileUtil::ReadJsonFile(IndexPath());
-    if (!document.isObject())
+    if (!document.isObject() || !document["MacroInfo"].isArray()) {
+        struct stat st {};
+        if (lstat(IndexPath().c_str(), &st) == 0)
+            RebuildDamagedIndex();
         return entries_;
+    }
     const Json::Value& info = document["MacroInfo"];
-    if (!info.isArray())
-        return entries_;
     for (const Json::Value& item : info) {
         MacroEntry entry;
         if (item.isObject()) {
@@ -61,8 +111,6 @@ const std::vector<MacroEntry>& CMacroLibrary::Load() {
     // reach outside the folder: such an entry gets a fresh id (its events are
     // lost, they were never reachable), and the mended index is written back.
     // An empty id stays empty: saving refuses it.
-    repaired_ = 0;
-    repairWriteFailed_ = false;
     for (MacroEntry& entry : entries_) {
         if (entry.guid.empty() || IsPlainId(entry.guid))
             continue;
@@ -73,6 +121,60 @@ const std::vector<MacroEntry>& CMacroLibrary::Load() {
     if (repaired_ > 0)
         repairWriteFailed_ = !WriteIndex(entries_);
     return entries_;
+}
+
+// "macro.config" is there but holds no index: an empty library would let the
+// next new macro take index 0, which keys of the profiles may use for another
+// macro. The file is kept aside and the index rebuilt: first the ids the
+// damaged text still shows, in their order (so their indexes stay), then the
+// other macro files of the folder, oldest first.
+void CMacroLibrary::RebuildDamagedIndex() {
+    std::string text;
+    ReadWholeFile(IndexPath(), text);
+    std::vector<std::string> ids;
+    for (const std::string& id : GuidsInText(text))
+        if (IsPlainId(id) && std::find(ids.begin(), ids.end(), id) == ids.end())
+            ids.push_back(id);
+    for (const std::string& id : MacroFileIds(folder_))
+        if (IsPlainId(id) && std::find(ids.begin(), ids.end(), id) == ids.end())
+            ids.push_back(id);
+    if (ids.size() > kMaxMacros)
+        ids.resize(kMaxMacros);
+    for (const std::string& id : ids) {
+        // Named after the macro file, which keeps its name as saved last.
+        const Json::Value macro = CJsonFileUtil::ReadJsonFile(folder_ + id + kMacroExtension);
+        std::string name = macro.isObject() && macro["MacroName"].isString()
+                               ? ValidMacroName(macro["MacroName"].asString(), {})
+                               : id;
+        if (IsBlank(name))
+            name = id;
+        entries_.push_back({ImportName(name, entries_), id});
+    }
+    const std::string kept = IndexPath() + "." + CJsonFileUtil::MakeTimeStampName() + ".unreadable";
+    const bool keptAside = RenameFile(IndexPath(), kept) == 0;
+    const bool written = keptAside && WriteIndex(entries_);
+    rebuildNote_ = std::string(kIndexFileName) + " holds no macro index; " +
+                   (keptAside ? "it was kept as " + kept + " and " : "") +
+                   "the index was rebuilt from " + std::to_string(entries_.size()) + " macro(s)" +
+                   (written ? "" : " (in memory only: it could not be written)");
+    DebugTrace(rebuildNote_);
+}
+
+std::string CMacroLibrary::ValidMacroName(const std::string& text,
+                                          const std::vector<MacroEntry>& entries) {
+    std::wstring wide = Utf8ToWide(text);
+    for (wchar_t& c : wide)
+        if ((c >= 0 && c < 0x20) || (c >= 0x7F && c < 0xA0))
+            c = L' ';
+    size_t begin = 0;
+    size_t end = wide.size();
+    while (begin < end && std::iswspace(static_cast<wint_t>(wide[begin])))
+        ++begin;
+    while (end > begin && std::iswspace(static_cast<wint_t>(wide[end - 1])))
+        --end;
+    wide = wide.substr(begin, end - begin);
+    const std::string name = WideToUtf8(wide);
+    return name.empty() ? DefaultName(entries) : name;
 }
 
 bool CMacroLibrary::WriteIndex(const std::vector<MacroEntry>& entries) const {
@@ -149,7 +251,19 @@ std::string CMacroLibrary::NormaliseDelay(std::string_view text) {
     return digits.empty() ? "0" : digits;
 }
 
+// The mutating operations hold the folder's lock and work on the index as
+// the file holds it then. Those that name a macro by index check that the
+// index still names the macro the caller saw.
+bool CMacroLibrary::ReloadUnchanged(int index) {
+    const std::string guid = ValidIndex(index) ? entries_[static_cast<size_t>(index)].guid : "";
+    const bool valid = ValidIndex(index);
+    Load();
+    return valid && ValidIndex(index) && entries_[static_cast<size_t>(index)].guid == guid;
+}
+
 std::string CMacroLibrary::Create() {
+    const FolderLock lock(folder_);
+    Load();
     if (entries_.size() >= kMaxMacros)
         return {};
     std::vector<MacroEntry> next = entries_;
@@ -161,7 +275,8 @@ std::string CMacroLibrary::Create() {
 }
 
 MacroRenameResult CMacroLibrary::Rename(int index, const std::string& name) {
-    if (!ValidIndex(index))
+    const FolderLock lock(folder_);
+    if (!ReloadUnchanged(index))
         return MacroRenameResult::kNoSelection;
     if (IsBlank(name))
         return MacroRenameResult::kBlank;
@@ -175,8 +290,9 @@ MacroRenameResult CMacroLibrary::Rename(int index, const std::string& name) {
     return MacroRenameResult::kRenamed;
 }
 
-bool CMacroLibrary::Delete(int index) {
-    if (!ValidIndex(index))
+bool CMacroLibrary::Delete(int index, std::string* fileToRemove) {
+    const FolderLock lock(folder_);
+    if (!ReloadUnchanged(index))
         return false;
     const std::string file = MacroFilePath(index);
     const std::string id = entries_[static_cast<size_t>(index)].guid;
@@ -188,15 +304,19 @@ bool CMacroLibrary::Delete(int index) {
     // A hand-copied entry may share the file: it stays while another entry names it.
     const bool shared = std::any_of(entries_.begin(), entries_.end(),
                                     [&](const MacroEntry& e) { return e.guid == id; });
-    if (!file.empty() && !shared)
-        unlink(file.c_str());  // a missing file is fine
+    const std::string unused = !file.empty() && !shared ? file : "";
+    if (fileToRemove)
+        *fileToRemove = unused;
+    else if (!unused.empty())
+        RemoveFile(unused);  // a missing file is fine
     return true;
 }
 
 int CMacroLibrary::Save(int index, std::vector<MacroRow>& rows) {
     if (rows.size() > kMaxEditorEvents)
         return static_cast<int>(rows.size() - kMaxEditorEvents);
-    if (MacroFilePath(index).empty())
+    const FolderLock lock(folder_);
+    if (!ReloadUnchanged(index) || MacroFilePath(index).empty())
         return -1;
     Json::Value events(Json::arrayValue);
     for (MacroRow& row : rows) {
@@ -231,20 +351,25 @@ Json::Value CMacroLibrary::ReadEvents(int index) const {
 MacroImportResult CMacroLibrary::Import(const std::string& path, int* newIndex) {
     if (path.empty())
         return MacroImportResult::kNoPath;
-    if (entries_.size() >= kMaxMacros)
-        return MacroImportResult::kLibraryFull;
     std::string bytes;
     if (ReadWholeFile(path, bytes) != 0)
         return MacroImportResult::kUnreadable;
-    const MacroEntry entry{ImportName(WideToUtf8(CJsonFileUtil::GetFileTitle(path)), entries_),
-                           FreshId()};
+    const FolderLock lock(folder_);
+    Load();
+    if (entries_.size() >= kMaxMacros)
+        return MacroImportResult::kLibraryFull;
+    // The file title becomes a name as a rename would take it.
+    const MacroEntry entry{
+        ImportName(ValidMacroName(WideToUtf8(CJsonFileUtil::GetFileTitle(path)), entries_),
+                   entries_),
+        FreshId()};
     const std::string file = folder_ + entry.guid + kMacroExtension;
     if (WriteFileAtomically(file, bytes) != 0)
         return MacroImportResult::kWriteFailed;
     std::vector<MacroEntry> next = entries_;
     next.push_back(entry);
     if (!WriteIndex(next)) {
-        unlink(file.c_str());
+        RemoveFile(file);
         return MacroImportResult::kWriteFailed;
     }
     entries_ = std::move(next);

@@ -60,10 +60,15 @@ class CMacroLibrary {
     // folder: the device's data folder (a trailing "/" is optional).
     explicit CMacroLibrary(std::string folder);
 
-    // Re-reads "macro.config"; a missing or unreadable file is an empty library.
-    // Entries whose id is not a plain file name get a fresh id (see
-    // RepairedIds), and the index is written back.
+    // Re-reads "macro.config"; a missing file is an empty library. A file
+    // that is there but holds no index is kept aside and the index rebuilt
+    // from the macro files of the folder (see RebuildNote). Entries whose id
+    // is not a plain file name get a fresh id (see RepairedIds), and the
+    // index is written back. The operations below that change the library
+    // re-read it under the folder's lock first.
     const std::vector<MacroEntry>& Load();
+    // What the last Load did with a damaged index ("" for nothing).
+    const std::string& RebuildNote() const { return rebuildNote_; }
     // How many ids the last Load replaced, and whether writing the mended
     // index failed (the fresh ids then live in memory only).
     size_t RepairedIds() const { return repaired_; }
@@ -85,8 +90,11 @@ class CMacroLibrary {
 
     // Deletes the macro file (a missing one is ignored; one that another entry
     // also names is kept) and the entry; later macros move down by one. False
-    // when the index names no macro or "macro.config" could not be written.
-    bool Delete(int index);
+    // when the index names no macro (or, since it was loaded, another one) or
+    // "macro.config" could not be written. With fileToRemove the macro file
+    // is not removed: its path ("" for none) goes there, for the caller to
+    // remove once its own change is complete.
+    bool Delete(int index, std::string* fileToRemove = nullptr);
 
     // Writes the macro file from the editor's rows. Returns rows − 58 when
     // there are 59 rows or more, −1 when the index names no macro, its id is
@@ -108,6 +116,11 @@ class CMacroLibrary {
     // macro, its file cannot be read or path cannot be written.
     bool Export(int index, const std::string& path) const;
 
+    // A name from outside (an imported file's title, a rebuilt index) as a
+    // rename would take it: control characters become spaces, white space is
+    // trimmed; DefaultName when blank.
+    static std::string ValidMacroName(const std::string& text,
+                                      const std::vector<MacroEntry>& entries);
     // "macro_" + the lowest n ≥ 1 no entry has as its name, case ignored.
     static std::string DefaultName(const std::vector<MacroEntry>& entries);
     // title, then title + "(2)", then that + "(3)", … until no entry has it, case ignored.
@@ -130,6 +143,8 @@ class CMacroLibrary {
 
   private:
     bool WriteIndex(const std::vector<MacroEntry>& entries) const;
+    void RebuildDamagedIndex();
+    bool ReloadUnchanged(int index);
     std::string FreshId() const;
     bool ValidIndex(int index) const {
         return index >= 0 && static_cast<size_t>(index) < entries_.size();
@@ -139,4 +154,5 @@ class CMacroLibrary {
     std::vector<MacroEntry> entries_;
     size_t repaired_ = 0;
     bool repairWriteFailed_ = false;
+    std::string rebuildNote_;
 };

@@ -4,11 +4,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+#include <algorithm>
 #include <cstdio>
 #include <cwctype>
 #include <set>
 
+#include "link/debug_trace.h"
 #include "profiles/file_io.h"
+#include "profiles/folder_lock.h"
 #include "profiles/json_file_util.h"
 #include "profiles/text_helpers.h"
 
@@ -71,6 +75,39 @@ bool IsPlainProfileId(std::string_view id) {
     return IsPlainFileName(id, kMaxIdBytes);
 }
 
+std::string ValidProfileName(const std::string& text) {
+    if (IsBlank(text))
+        return "Profile";
+    std::wstring wide = Utf8ToWide(text);
+    std::wstring cleaned;
+    int length = 0;
+    for (wchar_t c : wide) {
+        const bool control = (c >= 0 && c < 0x20) || (c >= 0x7F && c < 0xA0);
+        if (control || (c >= 0 && c < 0x80 && HasForbiddenCharacter(std::string(1, char(c)))))
+            c = L'_';
+        const int units = (c >= 0 && c < 0x80) ? 1 : 2;
+        if (length + units > kMaxNameLength)
+            break;
+        cleaned += c;
+        length += units;
+    }
+    std::string name = WideToUtf8(cleaned);
+    return IsBlank(name) ? "Profile" : name;
+}
+
+std::string UniqueProfileName(const std::string& base,
+                              const std::function<bool(const std::string&)>& taken) {
+    std::string name = base;
+    for (int n = 1; taken(name); ++n) {
+        const std::string suffix = "(" + std::to_string(n) + ")";
+        std::wstring stem = Utf8ToWide(name);
+        while (!stem.empty() && NameLength(WideToUtf8(stem) + suffix) > kMaxNameLength)
+            stem.pop_back();
+        name = WideToUtf8(stem) + suffix;
+    }
+    return name;
+}
+
 std::string MessageForAddResult(int result) {
     return result == kAddListFull ? kMessageListFull : "";
 }
@@ -93,18 +130,21 @@ std::string ProfileList::DocumentPath(const std::string& id) const {
     return folder_ + id + kDocumentExtension;
 }
 
-void ProfileList::WriteFile(const std::string& path, const Json::Value& doc) {
+bool ProfileList::WriteFile(const std::string& path, const Json::Value& doc) {
     const int result = CJsonFileUtil::WriteJsonFile(path, doc);
-    if (result != 0 && writeError_ == 0)
+    if (result != 0 && writeError_ == 0) {
         writeError_ = result;
+        writeErrorPath_ = path;
+    }
+    return result == 0;
 }
 
-void ProfileList::WriteDocument(const std::string& path, Json::Value doc, const std::string& name,
+bool ProfileList::WriteDocument(const std::string& path, Json::Value doc, const std::string& name,
                                 const std::string& id) {
     doc = ObjectDocument(std::move(doc));
     doc["profilename"] = name;
     doc["profileUUID"] = id;
-    WriteFile(path, doc);
+    return WriteFile(path, doc);
 }
 
 std::string ProfileList::ProfileId(int index) const {
@@ -219,13 +259,7 @@ bool ProfileList::Reload() {
 }
 
 bool ProfileList::WriteList() {
-    const int before = writeError_;
-    writeError_ = 0;
-    WriteFile(ListFilePath(), list_);
-    const bool written = writeError_ == 0;
-    if (before != 0)
-        writeError_ = before;
-    return written;
+    return inMemoryOnly_ || WriteFile(ListFilePath(), list_);
 }
 
 bool ProfileList::IsTaken(const std::string& name, int skip) const {
@@ -237,20 +271,14 @@ bool ProfileList::IsTaken(const std::string& name, int skip) const {
 }
 
 void ProfileList::LoadProfileList() {
+    const FolderLock lock(folder_);
     loaded_ = false;
     current_ = -1;
+    inMemoryOnly_ = false;
+    repairNote_.clear();
     if (!Reload()) {
-        names_.clear();
-        ids_.clear();
-        list_ = Json::Value();
-        const std::string id = FreshId();
-        list_ = Json::Value(Json::objectValue);
-        list_["profilelist"].append(MakeEntry("Profile1", id));
-        list_["profileselect"] = 0;
-        WriteList();
-        WriteDocument(DocumentPath(id), CJsonFileUtil::ReadJsonFile(defaultPath_), "Profile1", id);
-        names_ = {"Profile1"};
-        ids_ = {id};
+        KeepDamagedList();
+        RebuildFromDocuments();
     }
     loaded_ = true;
     const Json::Value& select = list_["profileselect"];
@@ -261,11 +289,96 @@ void ProfileList::LoadProfileList() {
     SelectProfile(index);
 }
 
+// A list file that is there but holds no usable list is renamed to
+// "ProfileList.ini.<time stamp>.unreadable" rather than replaced.
+void ProfileList::KeepDamagedList() {
+    struct stat st {};
+    if (lstat(ListFilePath().c_str(), &st) != 0)
+        return;  // missing: nothing to keep
+    const std::string kept =
+        ListFilePath() + "." + CJsonFileUtil::MakeTimeStampName() + ".unreadable";
+    const int error = S_ISREG(st.st_mode) ? RenameFile(ListFilePath(), kept) : EINVAL;
+    if (error != 0) {
+        repairNote_ = std::string(kListFileName) +
+                      " holds no usable profile list and could not be "
+                      "kept aside; it was rebuilt";
+        DebugTrace("cannot keep the damaged profile list " + ListFilePath());
+        return;
+    }
+    repairNote_ =
+        std::string(kListFileName) + " holds no usable profile list; it was kept as " + kept;
+}
+
+// A new list from the profile documents of the folder (each names itself), in
+// the order of their identifiers (time stamps); "Profile1" from the default
+// document when there is none. The documents are written before the list
+// that names them.
+void ProfileList::RebuildFromDocuments() {
+    names_.clear();
+    ids_.clear();
+    list_ = Json::Value(Json::objectValue);
+    list_["profilelist"] = Json::Value(Json::arrayValue);
+    std::vector<std::string> found;
+    if (DIR* dir = opendir(folder_.c_str())) {
+        const std::string extension = kDocumentExtension;
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.size() <= extension.size() ||
+                name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
+                continue;
+            const std::string id = name.substr(0, name.size() - extension.size());
+            if (IsPlainProfileId(id))
+                found.push_back(id);
+        }
+        closedir(dir);
+    }
+    std::sort(found.begin(), found.end());
+    for (const std::string& id : found) {
+        if (names_.size() >= kMaxProfiles)
+            break;
+        const Json::Value doc = CJsonFileUtil::ReadJsonFile(DocumentPath(id));
+        if (!doc.isObject())
+            continue;  // not a profile document (the device object loader keeps it aside)
+        const std::string stored =
+            doc["profilename"].isString() ? doc["profilename"].asString() : "Profile1";
+        const std::string name = UniqueProfileName(
+            ValidProfileName(stored), [this](const std::string& n) { return IsTaken(n, -1); });
+        list_["profilelist"].append(MakeEntry(name, id));
+        names_.push_back(name);
+        ids_.push_back(id);
+    }
+    if (!names_.empty() || !repairNote_.empty()) {
+        // A missing list with documents beside it: an earlier run ended early.
+        if (repairNote_.empty())
+            repairNote_ = std::string(kListFileName) + " was missing";
+        repairNote_ += "; the list was rebuilt from " + std::to_string(names_.size()) +
+                       " profile document(s) in the folder";
+    }
+    if (names_.empty()) {
+        const std::string id = FreshId();
+        inMemoryOnly_ = !createMissing_ && repairNote_.empty();
+        if (!inMemoryOnly_ &&
+            !WriteDocument(DocumentPath(id), CJsonFileUtil::ReadJsonFile(defaultPath_), "Profile1",
+                           id))
+            return;
+        list_["profilelist"].append(MakeEntry("Profile1", id));
+        names_ = {"Profile1"};
+        ids_ = {id};
+    }
+    list_["profileselect"] = 0;
+    WriteList();
+}
+
 void ProfileList::SelectProfile(int index) {
+    const FolderLock lock(folder_);
     if (!loaded_ || index < 0 || static_cast<size_t>(index) >= names_.size())
         return;
     current_ = index;
     nameText_ = names_[static_cast<size_t>(index)];
+    if (inMemoryOnly_) {  // nothing on disk to reload or store
+        selectedId_ = ids_[static_cast<size_t>(index)];
+        return;
+    }
     if (!Reload() || static_cast<size_t>(index) >= ids_.size())
         return;
     current_ = index;
@@ -274,20 +387,30 @@ void ProfileList::SelectProfile(int index) {
     WriteList();
 }
 
-// Appends an entry to the list file; select also stores it as
-// "profileselect". Returns its index.
-int ProfileList::AppendEntry(const std::string& name, bool select, const std::string& id) {
+// Adds a profile: its document first, then the list entry that names it, so
+// that a crash between the two leaves an unlisted document, never an entry
+// without its document. select also stores it as "profileselect". False when
+// a write failed (the list is then unchanged).
+bool ProfileList::AddEntry(const std::string& name, bool select, const Json::Value& doc) {
+    const std::string id = FreshId();
+    if (!WriteDocument(DocumentPath(id), doc, name, id))
+        return false;
     list_["profilelist"].append(MakeEntry(name, id));
     names_.push_back(name);
     ids_.push_back(id);
-    const int index = static_cast<int>(names_.size()) - 1;
     if (select)
-        list_["profileselect"] = index;
-    WriteList();
-    return index;
+        list_["profileselect"] = static_cast<int>(names_.size()) - 1;
+    if (!WriteList()) {
+        RemoveFile(DocumentPath(id));  // never listed
+        names_.pop_back();
+        ids_.pop_back();
+        return false;
+    }
+    return true;
 }
 
 int ProfileList::NewProfile() {
+    const FolderLock lock(folder_);
     if (!loaded_ || !Reload())
         return kAddDone;
     if (names_.size() >= kMaxProfiles)
@@ -295,13 +418,12 @@ int ProfileList::NewProfile() {
     std::string name = "Profile1";
     for (int n = 2; IsTaken(name, -1); ++n)
         name = "profile" + std::to_string(n);
-    const std::string id = FreshId();
-    AppendEntry(name, true, id);
-    WriteDocument(DocumentPath(id), CJsonFileUtil::ReadJsonFile(defaultPath_), name, id);
+    AddEntry(name, true, CJsonFileUtil::ReadJsonFile(defaultPath_));
     return kAddDone;
 }
 
 int ProfileList::CopyProfile() {
+    const FolderLock lock(folder_);
     if (!loaded_ || !Reload() || current_ < 0)
         return kAddDone;
     if (names_.size() >= kMaxProfiles)
@@ -310,10 +432,7 @@ int ProfileList::CopyProfile() {
     std::string name = names_[source] + " copy";
     while (IsTaken(name, -1))
         name += " copy";
-    const std::string sourcePath = DocumentPath(ids_[source]);
-    const std::string id = FreshId();
-    AppendEntry(name, false, id);
-    WriteDocument(DocumentPath(id), CJsonFileUtil::ReadJsonFile(sourcePath), name, id);
+    AddEntry(name, false, CJsonFileUtil::ReadJsonFile(DocumentPath(ids_[source])));
     return kAddDone;
 }
 
@@ -323,20 +442,21 @@ int ProfileList::ImportProfile(const std::string& sourcePath) {
     Json::Value doc = CJsonFileUtil::ReadJsonFile(sourcePath);
     if (!doc.isObject() || doc["profilename"].isNull() || doc["profileUUID"].isNull())
         return kImportNotAProfile;
+    const FolderLock lock(folder_);
     if (!loaded_ || !Reload())
         return kAddDone;
     if (names_.size() >= kMaxProfiles)
         return kAddListFull;
-    std::string name = WideToUtf8(CJsonFileUtil::GetFileTitle(sourcePath));
-    for (int n = 1; IsTaken(name, -1); ++n)
-        name += "(" + std::to_string(n) + ")";
-    const std::string id = FreshId();
-    AppendEntry(name, false, id);
-    WriteDocument(DocumentPath(id), doc, name, id);
+    // The file title follows the rules of a rename: a valid name is kept.
+    const std::string name =
+        UniqueProfileName(ValidProfileName(WideToUtf8(CJsonFileUtil::GetFileTitle(sourcePath))),
+                          [this](const std::string& n) { return IsTaken(n, -1); });
+    AddEntry(name, false, doc);
     return kAddDone;
 }
 
 int ProfileList::ExportProfile(const std::string& destinationPath) {
+    const FolderLock lock(folder_);
     if (!loaded_ || !Reload() || current_ < 0)
         return 0;
     return CJsonFileUtil::WriteJsonFile(
@@ -345,6 +465,7 @@ int ProfileList::ExportProfile(const std::string& destinationPath) {
 }
 
 void ProfileList::ResetProfile() {
+    const FolderLock lock(folder_);
     if (!loaded_ || !Reload() || current_ < 0)
         return;
     const size_t index = static_cast<size_t>(current_);
@@ -370,22 +491,29 @@ void ProfileList::ResetProfile() {
 }
 
 void ProfileList::DeleteProfile() {
+    const FolderLock lock(folder_);
     if (!loaded_ || !Reload() || current_ < 0 || names_.size() < 2)
         return;
     const int s = current_;
     const int next = s == 0 ? 0 : s - 1;
     const std::string path = DocumentPath(ids_[static_cast<size_t>(s)]);
-    Json::Value removed;
-    list_["profilelist"].removeIndex(static_cast<Json::ArrayIndex>(s), &removed);
+    const Json::Value before = list_;
+    list_["profilelist"].removeIndex(static_cast<Json::ArrayIndex>(s), nullptr);
+    list_["profileselect"] = next;
+    // The list first: a crash after it leaves an unlisted document, never an
+    // entry whose document is gone.
+    if (!WriteList()) {
+        list_ = before;
+        return;
+    }
     names_.erase(names_.begin() + s);
     ids_.erase(ids_.begin() + s);
-    list_["profileselect"] = next;
-    WriteList();
     current_ = next;
     // The list no longer names it; its document is kept aside (recoverable by
     // hand) until RemoveDeletedProfiles, which the application runs at start.
-    if (std::rename(path.c_str(), (path + kDeletedSuffix).c_str()) != 0)
-        std::remove(path.c_str());
+    // When it cannot be renamed it stays as it is, unlisted.
+    if (const int error = RenameFile(path, path + kDeletedSuffix); error != 0 && error != ENOENT)
+        DebugTrace("cannot keep the deleted profile aside: " + path);
 }
 
 void profile_list::RemoveDeletedProfiles(const std::string& folder) {
@@ -406,19 +534,23 @@ void profile_list::RemoveDeletedProfiles(const std::string& folder) {
 int ProfileList::RenameProfile(const std::string& name) {
     if (IsBlank(name))
         return kRenameBlank;
+    const FolderLock lock(folder_);
     if (!loaded_ || !Reload() || current_ < 0)
         return kRenameTaken;
     if (IsTaken(name, current_))
         return kRenameTaken;
     const auto index = static_cast<Json::ArrayIndex>(current_);
+    // The document first, then the list, which is the truth: a crash between
+    // the two leaves the old name listed, and renaming again completes it.
+    const std::string path = DocumentPath(ids_[index]);
+    Json::Value doc = ReadDocument(path);
+    doc["profilename"] = name;
+    if (!WriteFile(path, doc))
+        return kRenameDone;  // the caller asks WriteError
     names_[index] = name;
     nameText_ = name;
     list_["profilelist"][index]["profilename"] = name;
     WriteList();
-    const std::string path = DocumentPath(ids_[index]);
-    Json::Value doc = ReadDocument(path);
-    doc["profilename"] = name;
-    WriteFile(path, doc);
     return kRenameDone;
 }
 
@@ -440,6 +572,7 @@ std::string ProfileList::SaveProfileName(const std::string& text) {
 }
 
 int ProfileList::ProfileCount() {
+    const FolderLock lock(folder_);
     if (!loaded_ || !Reload())
         return 0;
     return static_cast<int>(names_.size());

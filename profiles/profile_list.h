@@ -16,6 +16,7 @@
 
 #include <json/json.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,15 @@ inline constexpr char kDeletedSuffix[] = ".deleted";
 // application does this when it starts).
 void RemoveDeletedProfiles(const std::string& folder);
 
+// An imported name made valid as a rename would require: control characters
+// and the forbidden characters become "_", the name is cut to kMaxNameLength
+// units, and a blank result becomes "Profile".
+std::string ValidProfileName(const std::string& text);
+// base, or base with "(1)", "(2)", … appended while taken (the name cut
+// before the suffix so that it stays within kMaxNameLength units).
+std::string UniqueProfileName(const std::string& base,
+                              const std::function<bool(const std::string&)>& taken);
+
 // The message an add result leads to ("" for none).
 std::string MessageForAddResult(int result);
 
@@ -75,13 +85,20 @@ std::string MessageForAddResult(int result);
 class ProfileList {
   public:
     void SetDeviceKind(int kind) { kind_ = kind; }
+    // false: a caller that only reads. A folder without a list or documents
+    // then gets its "Profile1" in memory only, and nothing is written for it
+    // (repairs of damaged files are still written).
+    void SetCreateMissing(bool create) { createMissing_ = create; }
+    bool CreatesMissing() const { return createMissing_; }
     // folder: the device data folder ("/" is appended when missing);
     // defaultDocumentPath: the read-only template of a new profile document.
     void SetProfilePaths(const std::string& folder, const std::string& defaultDocumentPath);
 
-    // Reads the list file, writing a fresh one with "Profile1" (and its
-    // document from the default document) when it is missing, unreadable or
-    // empty, and selects the stored entry (entry 0 when "profileselect" is
+    // Reads the list file and selects the stored entry. A list file that is
+    // missing or holds no usable list is rebuilt from the profile documents
+    // of the folder (a damaged one is kept aside first, see RepairNote); a
+    // folder without documents gets "Profile1" from the default document.
+    // Then it selects the stored entry (entry 0 when "profileselect" is
     // not an index of the list).
     void LoadProfileList();
 
@@ -140,20 +157,30 @@ class ProfileList {
     // the last ClearWriteError (0: none). The operations themselves go on as
     // the page expects; a caller that must report failures asks here.
     int WriteError() const { return writeError_; }
-    void ClearWriteError() { writeError_ = 0; }
+    // The file of that failed write.
+    const std::string& WriteErrorPath() const { return writeErrorPath_; }
+    void ClearWriteError() {
+        writeError_ = 0;
+        writeErrorPath_.clear();
+    }
+    // What the last LoadProfileList repaired, for the user ("" for nothing):
+    // a damaged list file kept aside and the list rebuilt from the documents.
+    const std::string& RepairNote() const { return repairNote_; }
 
     std::string ListFilePath() const;
 
   private:
     bool Reload();
     bool WriteList();
-    void WriteDocument(const std::string& path, Json::Value doc, const std::string& name,
+    bool WriteDocument(const std::string& path, Json::Value doc, const std::string& name,
                        const std::string& id);
-    void WriteFile(const std::string& path, const Json::Value& doc);
+    bool WriteFile(const std::string& path, const Json::Value& doc);
+    void KeepDamagedList();
+    void RebuildFromDocuments();
+    bool AddEntry(const std::string& name, bool select, const Json::Value& doc);
     std::string DocumentPath(const std::string& id) const;
     std::string FreshId() const;
     bool IsTaken(const std::string& name, int skip) const;
-    int AppendEntry(const std::string& name, bool select, const std::string& id);
     std::string RepairedDocumentSource(const std::string& badId) const;
 
     int kind_ = profile_list::kKindMouse;
@@ -167,4 +194,8 @@ class ProfileList {
     std::string selectedId_;
     std::string nameText_;
     int writeError_ = 0;
+    bool createMissing_ = true;
+    bool inMemoryOnly_ = false;  // the list is not on disk and is not to be written
+    std::string writeErrorPath_;
+    std::string repairNote_;
 };

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "link/debug_trace.h"
+#include "profiles/folder_lock.h"
 #include "profiles/profile_list.h"
 #include "shell/language.h"
 #include "shell/message_window.h"
@@ -61,6 +62,7 @@ void CDeviceProfileUI::Run(std::function<void(ProfileList&, Outcome&)> operation
     CDeviceProfileUI* bar = this;
     const bool posted = post_([bar, operation = std::move(operation), kind = kind_,
                                folder = folder_, document = defaultDocument_] {
+        const FolderLock lock(folder);  // the list and its documents change together
         ProfileList list;
         list.SetDeviceKind(kind);
         list.SetProfilePaths(folder, document);

@@ -20,6 +20,8 @@
 #include "devices/device_kind.h"
 #include "link/debug_trace.h"
 #include "profiles/data_folders.h"
+#include "profiles/folder_journal.h"
+#include "profiles/folder_lock.h"
 #include "profiles/profile_list.h"
 #include "shell/device_hub.h"
 #include "shell/language.h"
@@ -154,9 +156,14 @@ int main(int argc, char** argv) {
     language.LoadTable(QString::fromStdString(DefaultDataFolder()) + "Language.config");
     language.Apply(language.IndexOfId(StoredLanguageId()), SkinFolder());
 
-    // Profiles deleted in an earlier run were kept aside until now.
-    for (const DeviceKindRow& kind : DeviceKinds())
-        profile_list::RemoveDeletedProfiles(DeviceFolder(kind.FolderName()));
+    // Profiles deleted in an earlier run were kept aside until now; a change
+    // that a run (this program's or r730ctl's) left unfinished is undone.
+    for (const DeviceKindRow& kind : DeviceKinds()) {
+        const std::string folder = DeviceFolder(kind.FolderName());
+        const FolderLock lock(folder);
+        RecoverDeviceFolder(folder);
+        profile_list::RemoveDeletedProfiles(folder);
+    }
 
     DeviceHub hub;
     MainWindowOptions options;

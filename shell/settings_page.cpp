@@ -14,6 +14,7 @@
 #include "devices/profile_apply.h"
 #include "link/result_codes.h"
 #include "profiles/feature_tabs.h"
+#include "profiles/folder_lock.h"
 #include "profiles/profile_list.h"
 #include "shell/device_hub.h"
 #include "shell/device_profile_bar.h"
@@ -197,6 +198,7 @@ void SettingsPage::ApplyProfile(int index) {
     bar_->SetReady(false);
     // Loading the profile shows it on the page (the device asks for it).
     Hub().Post(device, [device, page, index] {
+        const FolderLock lock(device->ProfileFolder());  // the list and the profile together
         ProfileList list;
         OpenDeviceProfileList(*device, list);
         const ProfileApplyResult r = ApplyPickedProfile(list, index, *device);

@@ -2,10 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include <json/json.h>
+
+#include "link/bounded_read.h"
 
 namespace {
 
@@ -57,6 +57,77 @@ bool ReadInt(const Json::Value& entry, const std::string& where, const char* key
     return true;
 }
 
+bool ReadFlag(const Json::Value& object, const std::string& where, const char* key, bool& flag,
+              std::string& error) {
+    if (!object.isMember(key))
+        return true;
+    if (!object[key].isBool()) {
+        error = where + "." + key + " must be true or false";
+        return false;
+    }
+    flag = object[key].asBool();
+    return true;
+}
+
+// "refuse": [{"command": 5, "frame": -1, "status": "0xFF"}, …]
+bool ReadRefusals(const Json::Value& list, const std::string& where,
+                  std::vector<SimRefusal>& refusals, std::string& error) {
+    if (!list.isArray()) {
+        error = where + " must be an array";
+        return false;
+    }
+    for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+        const Json::Value& rule = list[i];
+        const std::string at = where + "[" + std::to_string(i) + "]";
+        if (!rule.isObject() || !rule.isMember("command")) {
+            error = at + " must be an object with a \"command\"";
+            return false;
+        }
+        long command = 0, frame = -1, status = 0xFF;
+        bool present = false;
+        if (!ReadInt(rule, at, "command", 0, 255, true, command, present, error) ||
+            !ReadInt(rule, at, "frame", -1, 1000000, false, frame, present, error) ||
+            !ReadInt(rule, at, "status", 0, 255, true, status, present, error))
+            return false;
+        if (status != 0xFF && status != 0xFE) {
+            error = at + ".status must be 0xFF (refused) or 0xFE (busy)";
+            return false;
+        }
+        refusals.push_back(
+            {static_cast<uint8_t>(command), static_cast<int>(frame), static_cast<uint8_t>(status)});
+    }
+    return true;
+}
+
+// The device trouble to simulate on the device's interfaces (see SimFaults).
+bool ReadFaults(const Json::Value& object, const std::string& where, SimFaults& faults,
+                std::string& error) {
+    if (!object.isObject()) {
+        error = where + " must be an object";
+        return false;
+    }
+    long value = 0;
+    bool present = false;
+    if (!ReadFlag(object, where, "no_reply", faults.noReply, error) ||
+        !ReadFlag(object, where, "fail_writes", faults.failWrites, error) ||
+        !ReadFlag(object, where, "stall_writes", faults.stallWrites, error))
+        return false;
+    if (!ReadInt(object, where, "wrong_echoes", 0, 1000000, false, value, present, error))
+        return false;
+    if (present)
+        faults.wrongEchoes = static_cast<int>(value);
+    if (!ReadInt(object, where, "unplug_after_frames", 0, 1000000, false, value, present, error))
+        return false;
+    if (present)
+        faults.unplugAfterFrames = static_cast<int>(value);
+    if (!ReadInt(object, where, "reply_delay_ms", 0, 60000, false, value, present, error))
+        return false;
+    if (present)
+        faults.replyDelayMs = static_cast<int>(value);
+    return !object.isMember("refuse") ||
+           ReadRefusals(object["refuse"], where + ".refuse", faults.refusals, error);
+}
+
 bool ReadEntry(const Json::Value& entry, const std::string& where, SimDeviceSpec& setup,
                std::string& error) {
     if (!entry.isObject()) {
@@ -85,6 +156,9 @@ bool ReadEntry(const Json::Value& entry, const std::string& where, SimDeviceSpec
         }
         *flag = entry[key].asBool();
     }
+    if (entry.isMember("faults") &&
+        !ReadFaults(entry["faults"], where + ".faults", setup.faults, error))
+        return false;
     SimOptions& o = setup.options;
     struct Field {
         const char* key;
@@ -170,18 +244,12 @@ bool ParseSimConfig(std::string_view text, std::vector<SimDeviceSpec>& specs, st
 }
 
 bool LoadSimConfig(const std::string& path, std::vector<SimDeviceSpec>& specs, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
+    std::string text;
+    if (const int failed = ReadWholeFile(path, text); failed != 0) {
+        error = "cannot open " + path + ": " + ReadFailureText(failed);
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        error = "cannot read " + path;
-        return false;
-    }
-    if (!ParseSimConfig(text.str(), specs, error)) {
+    if (!ParseSimConfig(text, specs, error)) {
         error = path + ": " + error;
         return false;
     }
@@ -244,6 +312,7 @@ bool ResolveSimSpecs(const SimSelection& selection, std::vector<SimDeviceSpec>& 
                 continue;
             setup.options = c.options;
             setup.radioReachable = c.radioReachable;
+            setup.faults = c.faults;
         }
     }
     specs = std::move(listed);

@@ -11,8 +11,16 @@
 // Each entry: "kind" (required), "connection" ("cable", "receiver", "both"),
 // "radio_reachable", and the memory values of SimOptions: "sensor_id",
 // "key_slots", "macro_capacity", "host_flag", "battery", "charging",
-// "phone_type", "firmware_version", "profiles". Without "devices" the four
-// default devices are simulated. Unknown keys are ignored.
+// "phone_type", "firmware_version", "profiles", and "faults": the device
+// trouble to simulate on its cable and receiver (SimFaults):
+//   "faults": { "no_reply": true, "wrong_echoes": 2, "fail_writes": true,
+//               "stall_writes": true, "unplug_after_frames": 10,
+//               "reply_delay_ms": 50,
+//               "refuse": [{ "command": 5, "frame": -1, "status": "0xFF" }] }
+// ("frame": which frame of that command is refused, 0 the next one; -1, the
+// default, every one; "status": 0xFF refused, the default, or 0xFE busy).
+// Without "devices" the four default devices are simulated. Unknown keys are
+// ignored.
 #pragma once
 
 #include <string>

@@ -5,11 +5,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include <json/json.h>
+
+#include "link/bounded_read.h"
 
 namespace {
 
@@ -284,9 +284,11 @@ SimWorld::SimWorld(std::vector<SimDeviceSpec> specs) : specs_(std::move(specs)) 
         e.device = std::make_unique<SimulatedDevice>(setup.kind, setup.options);
         e.device->SetRadioReachable(setup.radioReachable);
         e.device->SetRealisticTiming(setup.realisticTiming);
+        e.device->SetCableFaults(setup.faults);
         if (setup.connection != SimDeviceSpec::Cable && SimHasReceiver(setup.kind)) {
             e.receiver = std::make_unique<SimulatedReceiver>(*e.device);
             e.receiver->SetRealisticTiming(setup.realisticTiming);
+            e.receiver->SetFaults(setup.faults);
         }
         entries_.push_back(std::move(e));
     }
@@ -407,18 +409,12 @@ bool SimWorld::LoadStateText(const std::string& text, std::string& error) {
 }
 
 bool SimWorld::LoadState(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = Errno("cannot open", path);
+    std::string text;
+    if (const int failed = ReadWholeFile(path, text); failed != 0) {
+        error = "cannot open " + path + ": " + ReadFailureText(failed);
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        error = "cannot read " + path;
-        return false;
-    }
-    if (!LoadStateText(text.str(), error)) {
+    if (!LoadStateText(text, error)) {
         error = path + ": " + error;
         return false;
     }

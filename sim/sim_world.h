@@ -18,6 +18,7 @@ struct SimDeviceSpec {
     SimOptions options;
     bool radioReachable = true;
     bool realisticTiming = false;  // about 1 ms per report each way, as a real endpoint
+    SimFaults faults;              // set on the cable and the receiver when plugged
 };
 
 const char* SimConnectionName(SimDeviceSpec::Connection connection);  // "cable", "receiver", "both"

@@ -86,8 +86,11 @@ TEST(ProfileCommand, NamesSelectionAndJsonList) {
     EXPECT_EQ(p.Ok("keyboard", {"list"}),
               "   0  Profile1\n*  1  profile2\n   2  profile3\n   3  profile2 copy\n"
               "   4  profile2 copy copy\n");
-    // Each kind has a list of its own, in its own folder.
+    // Each kind has a list of its own, in its own folder (listing only
+    // reads: a kind without files shows "Profile1" and makes nothing).
     EXPECT_EQ(p.Names("mousepad"), std::vector<std::string>{"Profile1"});
+    EXPECT_FALSE(std::filesystem::exists(p.Folder("MousePad")));
+    p.Ok("mousepad", {"reset"});
     EXPECT_TRUE(std::filesystem::exists(p.Folder("MousePad") + "ProfileList.ini"));
     EXPECT_TRUE(std::filesystem::exists(p.Folder("HD") + "ProfileList.ini") == false);
 }
@@ -199,6 +202,7 @@ TEST(ProfileCommand, HeadsetResetKeepsTheCustomEqualiser) {
     const Profiles p;
     for (const char* kind : {"headset", "keyboard"}) {
         const std::string folder = p.Folder(kind == std::string("headset") ? "HD" : "keyboard");
+        p.Ok(kind, {"reset"});  // makes the files
         const Json::Value list = p.List(kind);
         const std::string doc = folder + list[0]["id"].asString() + ".Json";
         Json::Value d = ParseJson(ReadWholeFile(doc));
@@ -238,7 +242,7 @@ TEST(ProfileCommand, HandEditedListIsRepairedNeverFollowed) {
 
 TEST(ProfileCommand, WrongUseChangesNothing) {
     const Profiles p;
-    p.Ok("keyboard", {"list"});
+    p.Ok("keyboard", {"reset"});  // makes the files
     const std::string listFile = p.Folder("keyboard") + "ProfileList.ini";
     const std::string before = ReadWholeFile(listFile);
     const std::vector<std::vector<std::string>> cases = {

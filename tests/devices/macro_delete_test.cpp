@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "devices/key_data.h"
+#include "profiles/folder_journal.h"
 #include "profiles/json_file_util.h"
 #include "profiles/macro_library.h"
 #include "tests/profiles/profile_test_support.h"
@@ -150,28 +154,38 @@ TEST_F(MacroDelete, AFailedStepPutsBackWhatWasChanged) {
     EXPECT_EQ(Packed(current_), Packed(currentBefore));
     EXPECT_EQ(ReadBytes(dir_.File("macro.config")), indexBefore);
 
-    // "macro.config" cannot be written (its folder is read-only for the
-    // child's user): the profiles and the current keys are put back.
+    // "macro.config" cannot be replaced (a symbolic link is never written
+    // through): the profiles and the current keys are put back, and the
+    // undo journal goes with the change.
     EXPECT_EQ(stores_, 2);  // stored, then put back
     storeResult_ = 0;
     stores_ = 0;
-    ScratchFolder open;
-    ASSERT_EQ(chmod(open.Path().c_str(), 0777), 0);
-    const std::string other = open.File("other.Json");
-    WriteProfile(other, {0x700300});
-    const std::string otherBefore = ReadBytes(other);
+    ScratchFolder elsewhere;
+    const std::string index = dir_.File("macro.config");
+    ASSERT_EQ(rename(index.c_str(), elsewhere.File("macro.config").c_str()), 0);
+    ASSERT_EQ(symlink(elsewhere.File("macro.config").c_str(), index.c_str()), 0);
+    o = DeleteMacroWithKeyFixUp(Request(2, true));
+    EXPECT_EQ(o.result, MacroDeleteResult::kLibraryWriteFailed);
+    EXPECT_EQ(o.failedPath, index);
+    EXPECT_EQ(ReadBytes(A()), aBefore);
+    EXPECT_EQ(Packed(current_), Packed(currentBefore));
+    EXPECT_EQ(stores_, 2);
+    EXPECT_EQ(ReadBytes(elsewhere.File("macro.config")), indexBefore);
+    EXPECT_FALSE(std::filesystem::exists(dir_.File(kJournalFileName)));
+    ASSERT_EQ(unlink(index.c_str()), 0);
+    ASSERT_EQ(rename(elsewhere.File("macro.config").c_str(), index.c_str()), 0);
+
+    // The undo journal cannot be written (the folder is read-only for the
+    // child's user): nothing is changed at all.
+    stores_ = 0;
     const int child = RunInChild(
         [&] {
-            MacroDeleteRequest r = Request(2, true);
-            r.profilePaths = {other};
-            const MacroDeleteOutcome out = DeleteMacroWithKeyFixUp(r);
-            if (out.result != MacroDeleteResult::kLibraryWriteFailed)
+            const MacroDeleteOutcome out = DeleteMacroWithKeyFixUp(Request(2, true));
+            if (out.result != MacroDeleteResult::kProfileWriteFailed)
                 return 1;
-            if (ReadBytes(other) != otherBefore)
+            if (ReadBytes(A()) != aBefore)
                 return 2;
-            if (Packed(current_) != Packed(currentBefore))
-                return 3;
-            return stores_ == 2 ? 0 : 4;  // stored, then put back
+            return stores_ == 0 ? 0 : 3;
         },
         true);
     EXPECT_EQ(child, 0);

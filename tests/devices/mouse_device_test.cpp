@@ -242,6 +242,31 @@ TEST_P(MouseOnSim, ARefusedWriteIsReportedAndTheProfileKeepsTheEdit) {
     EXPECT_TRUE(sim_->Firmware().TransferOpen() == false);  // the bracket is still closed
 }
 
+// A refused settings read leaves the mouse's settings unknown: the read says
+// so, the page is not given the profile's values as the mouse's, and an edit
+// is kept in the profile without being written over the mouse's own values
+// until a read (or a whole profile) makes them known again.
+TEST_P(MouseOnSim, ARefusedSettingsReadWritesNothingOverTheMouse) {
+    SimFaults faults;
+    faults.refusals = {{kCmdReadSettings, -1, 0xFF}};
+    Port().SetFaults(faults);
+    const std::vector<uint8_t> before = sim_->Firmware().Memory().settings;
+    EXPECT_EQ(mouse_->ReadMouse(), kResultDeviceRefused);
+    mouse_->StopLightingThread();
+    EXPECT_TRUE(mouse_->SettingsReadFailed());
+    const MouseCommit c = mouse_->SetDebounce(7);
+    EXPECT_EQ(c.saved, 0);
+    EXPECT_EQ(c.sent, kResultNoReply);
+    EXPECT_EQ(ProfileFile()["ReportStages"]["key_debounce_time"].asInt(), 7);
+    EXPECT_EQ(sim_->Firmware().Memory().settings, before);
+
+    Port().SetFaults({});
+    mouse_->ReadActiveProfile();
+    EXPECT_FALSE(mouse_->SettingsReadFailed());
+    EXPECT_EQ(mouse_->SetDebounce(9).sent, kResultOk);
+    EXPECT_EQ(sim_->Firmware().Memory().settings[81], 9);
+}
+
 TEST_P(MouseOnSim, SettingsReadBackWithTheSpeedReversed) {
     SimMemory m = sim_->Firmware().Memory();
     m.settings[2] = 2;

@@ -132,6 +132,27 @@ TEST(DeviceCommands, ResultCodesOfRefusalsAndTransport) {
     EXPECT_EQ(ReadStatus(bench.link, status, 2, 0), kResultNoReply);
 }
 
+// The link hands on a reply whose echo never matched; the command functions
+// do not count it as an answer: a write the device never confirmed is not done.
+TEST(DeviceCommands, AReplyEchoingAnotherCommandIsNoReply) {
+    Bench bench(SimKind::Mouse, kConnectionCable);
+    SimFaults faults;
+    faults.wrongEchoes = 2;  // the transaction's two attempts
+    bench.SetFaults(faults);
+    const uint8_t block[4] = {1, 2, 3, 4};
+    EXPECT_EQ(WriteSettings(bench.link, block, sizeof block, 0), kResultNoReply);
+    uint8_t status[2];
+    faults.wrongEchoes = 2;
+    bench.SetFaults(faults);
+    EXPECT_EQ(ReadStatus(bench.link, status, 2, 0), kResultNoReply);
+    faults.wrongEchoes = 1;  // the retry gets the right echo
+    bench.SetFaults(faults);
+    EXPECT_EQ(ReadStatus(bench.link, status, 2, 0), kResultOk);
+    // A paused link reads nothing and still counts as answered.
+    bench.link.SetPaused(true);
+    EXPECT_EQ(OpenTransfer(bench.link), kResultOk);
+}
+
 TEST(DeviceCommands, AReadFailingMidwayLeavesTheInfoBlockUntouched) {
     Bench bench(SimKind::Mouse, kConnectionReceiver);
     SimFaults faults;

@@ -121,16 +121,23 @@ TEST(WriteJsonFile, ReplacesTheFileAndKeepsItsMode) {
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"p.Json"});
 }
 
-TEST(WriteJsonFile, WritesThroughASymbolicLink) {
+// A link may lead out of the data folder: it is neither written through nor
+// replaced, and the write says why.
+TEST(WriteJsonFile, NeverWritesThroughASymbolicLink) {
     ScratchFolder folder;
     ASSERT_EQ(mkdir(folder.File("real").c_str(), 0755), 0);
     WriteBytes(folder.File("real/p.Json"), "{}");
     ASSERT_EQ(symlink("real/p.Json", folder.File("link.Json").c_str()), 0);
-    EXPECT_EQ(CJsonFileUtil::WriteJsonFile(folder.File("link.Json"), Parse(R"({"a": 3})")), 0);
+    ASSERT_EQ(symlink("real/missing.Json", folder.File("dangling.Json").c_str()), 0);
+    EXPECT_EQ(CJsonFileUtil::WriteJsonFile(folder.File("link.Json"), Parse(R"({"a": 3})")), ELOOP);
+    EXPECT_EQ(CJsonFileUtil::WriteJsonFile(folder.File("dangling.Json"), Parse(R"({"a": 3})")),
+              ELOOP);
     struct stat st {};
     ASSERT_EQ(lstat(folder.File("link.Json").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(CJsonFileUtil::ReadJsonFile(folder.File("real/p.Json"))["a"].asInt(), 3);
+    EXPECT_EQ(ReadBytes(folder.File("real/p.Json")), "{}");
+    EXPECT_FALSE(std::filesystem::exists(folder.File("real/missing.Json")));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"dangling.Json", "link.Json", "real"}));
 }
 
 // A write that fails at any step returns a code, leaves the old file

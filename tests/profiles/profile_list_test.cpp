@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -366,6 +367,42 @@ TEST_F(ProfileListTest, UnsafeIdentifiersAreRepairedNeverFollowed) {
     list.ResetProfile();
     EXPECT_TRUE(IsPlainProfileId(list.SelectedProfileId()));
     EXPECT_EQ(ReadBytes(victim), R"({"secret":1})");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProfileNames, ImportedNamesAreMadeValidAndUnique) {
+    const struct {
+        const char* title;
+        const char* valid;
+    } cases[] = {
+        {"Game", "Game"},
+        {"my game", "my_game"},
+        {"a<b>c:d\"e|f?g", "a_b_c_d_e_f_g"},
+        {"tab\there\x1b[0m", "tab_here_[0m"},
+        {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnop"},
+        {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe6\x97\xa5\xe6"
+         "\x9c\xac\xe8\xaa\x9e",
+         "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe6\x97\xa5\xe6"
+         "\x9c\xac"},  // 2 units each
+        {"   ", "Profile"},
+        {"", "Profile"},
+    };
+    for (const auto& c : cases) {
+        const std::string valid = ValidProfileName(c.title);
+        EXPECT_EQ(valid, c.valid) << c.title;
+        EXPECT_LE(NameLength(valid), kMaxNameLength);
+        EXPECT_FALSE(HasForbiddenCharacter(valid));
+    }
+    const std::vector<std::string> taken = {"game", "game(1)", "abcdefghijklmnop"};
+    auto isTaken = [&](const std::string& n) {
+        return std::find(taken.begin(), taken.end(), n) != taken.end();
+    };
+    EXPECT_EQ(UniqueProfileName("Other", isTaken), "Other");
+    EXPECT_EQ(UniqueProfileName("game", isTaken), "game(1)(2)");
+    EXPECT_EQ(UniqueProfileName("abcdefghijklmnop", isTaken), "abcdefghijklm(1)");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tests/profiles/profile_test_support.h"
 
+#include "profiles/folder_lock.h"
+
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -40,7 +42,8 @@ ScratchFolder::~ScratchFolder() {
 std::vector<std::string> ScratchFolder::Names() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(path_))
-        names.push_back(entry.path().filename().string());
+        if (entry.path().filename() != kFolderLockFileName)
+            names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }

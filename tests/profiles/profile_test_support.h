@@ -18,7 +18,7 @@ class ScratchFolder {
     ScratchFolder& operator=(const ScratchFolder&) = delete;
     const std::string& Path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
-    std::vector<std::string> Names() const;  // sorted
+    std::vector<std::string> Names() const;  // sorted; the folder lock file left out
 
   private:
     std::string path_;

@@ -201,6 +201,21 @@ TEST(SimConfig, BadValuesAreRefusedWithTheirPlace) {
         {"{\"devices\": [{\"kind\": \"mouse\", \"firmware_version\": null}]}",
          "devices[0].firmware_version"},
         {"{\"devices\": [{\"kind\": \"mouse\", \"phone_type\": [1]}]}", "devices[0].phone_type"},
+        {"{\"devices\": [{\"kind\": \"mouse\", \"faults\": []}]}",
+         "devices[0].faults must be an object"},
+        {"{\"devices\": [{\"kind\": \"mouse\", \"faults\": {\"no_reply\": 1}}]}",
+         "devices[0].faults.no_reply must be true or false"},
+        {"{\"devices\": [{\"kind\": \"mouse\", \"faults\": {\"wrong_echoes\": -1}}]}",
+         "devices[0].faults.wrong_echoes"},
+        {"{\"devices\": [{\"kind\": \"mouse\", \"faults\": {\"reply_delay_ms\": 60001}}]}",
+         "devices[0].faults.reply_delay_ms"},
+        {"{\"devices\": [{\"kind\": \"mouse\", \"faults\": {\"refuse\": [{}]}}]}",
+         "devices[0].faults.refuse[0] must be an object with a \"command\""},
+        {"{\"devices\": [{\"kind\": \"mouse\", \"faults\": {\"refuse\": [{\"command\": 256}]}}]}",
+         "devices[0].faults.refuse[0].command"},
+        {"{\"devices\": [{\"kind\": \"mouse\", \"faults\": {\"refuse\": "
+         "[{\"command\": 5, \"status\": \"0x01\"}]}}]}",
+         "devices[0].faults.refuse[0].status must be 0xFF (refused) or 0xFE (busy)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -210,6 +225,46 @@ TEST(SimConfig, BadValuesAreRefusedWithTheirPlace) {
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_TRUE(specs.empty());
     }
+}
+
+// Device trouble is a key of the configuration: the devices it describes
+// show it from the start.
+TEST(SimConfig, FaultsAreReadAndTheDeviceShowsThem) {
+    std::vector<SimDeviceSpec> specs;
+    std::string error;
+    ASSERT_TRUE(ParseSimConfig(R"({"devices": [{"kind": "mouse", "faults": {
+        "no_reply": false, "wrong_echoes": 3, "fail_writes": false, "stall_writes": false,
+        "unplug_after_frames": 40, "reply_delay_ms": 0,
+        "refuse": [{"command": "0x1A", "frame": 1, "status": "0xFE"}, {"command": 5}]}}]})",
+                               specs, error))
+        << error;
+    ASSERT_EQ(specs.size(), 1u);
+    const SimFaults& f = specs[0].faults;
+    EXPECT_EQ(f.wrongEchoes, 3);
+    EXPECT_EQ(f.unplugAfterFrames, 40);
+    ASSERT_EQ(f.refusals.size(), 2u);
+    EXPECT_EQ(f.refusals[0].command, kCmdReadStatus);
+    EXPECT_EQ(f.refusals[0].frame, 1);
+    EXPECT_EQ(f.refusals[0].status, 0xFE);
+    EXPECT_EQ(f.refusals[1].command, kCmdReadSettings);
+    EXPECT_EQ(f.refusals[1].frame, -1);  // every frame
+    EXPECT_EQ(f.refusals[1].status, 0xFF);
+
+    specs[0].faults = {};
+    specs[0].faults.refusals = {{kCmdReadStatus, 0, 0xFF}};
+    SimWorld world(specs);
+    ASSERT_TRUE(world.PlugAll());
+    DeviceLink link;
+    LinkTimeouts t;
+    t.wiredMs = t.receiverMs = 200;
+    t.pauseBeforeReadMs = 0;
+    link.SetTimeouts(t);
+    ASSERT_TRUE(
+        OpenLinkOn(link, SimKind::Mouse, world.Device(SimKind::Mouse)->Cable(), kConnectionCable));
+    uint8_t status[2];
+    EXPECT_EQ(ReadStatus(link, status, 2, 0), kResultDeviceRefused);
+    EXPECT_EQ(ReadStatus(link, status, 2, 0), kResultOk);
+    link.WiredInterface().Close();
 }
 
 TEST(SimConfig, EveryTruncationOfADocumentIsHandled) {
