@@ -17,7 +17,7 @@ struct Subcommand {
 constexpr Subcommand kSubcommands[] = {
     {"show", KeyboardAction::Show, ""},
     {"rate", KeyboardAction::Rate, " 0-3"},
-    {"repeat", KeyboardAction::Repeat, " 0-255"},
+    {"repeat", KeyboardAction::Repeat, " 0-31"},
     {"repeat-delay", KeyboardAction::RepeatDelay, " 0-3"},
     {"winlock", KeyboardAction::Flag, " on|off"},
     {"wkey", KeyboardAction::Flag, " on|off"},

@@ -37,7 +37,7 @@ struct KeyboardRequest {
     bool json = false;
 };
 
-inline constexpr int kKeyboardRepeatMax = 255;
+inline constexpr int kKeyboardRepeatMax = 31;  // the page's slider: slow (0) to fast (31)
 
 // Reads argv[first..argc). 0 on success, else 2 with a message in error that
 // names the accepted values.

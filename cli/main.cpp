@@ -80,7 +80,7 @@ void PrintHelp(std::FILE* out) {
         "    show               report rate, repeat rate and delay, Windows-key lock,\n"
         "                       W key, 6-key mode, light effect, key slots\n"
         "    rate N             report-rate option 0-3 (written to the keyboard)\n"
-        "    repeat N           key repeat rate 0-255 (profile only)\n"
+        "    repeat N           key repeat rate 0-31, slow to fast (profile only)\n"
         "    repeat-delay N     key repeat delay option 0-3 (profile only)\n"
         "    winlock on|off     lock the Windows keys (written to the keyboard)\n"
         "    wkey on|off        the W-key flag (written to the keyboard)\n"
