@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -35,11 +36,21 @@ SettingsPage::SettingsPage(DeviceHub& hub, CZentrelUSBDevice& device, const char
     : DevicePage(hub, device, parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    QWidget* content = LoadLayout(layoutFile, this);
+    // On a screen too small for the page (a high scale factor), the page
+    // scrolls instead of being cut off.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("page_scroll");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->viewport()->setAutoFillBackground(false);
+    QWidget* content = LoadLayout(layoutFile, scroll);
     if (!content)
-        content = new QWidget(this);
+        content = new QWidget(scroll);
+    content->setAutoFillBackground(false);
+    scroll->setWidget(content);
     SetContent(content);
-    layout->addWidget(Content());
+    layout->addWidget(scroll);
     for (int tab = 1; tab <= kFeatureTabCount; ++tab) {
         auto* option =
             FindControl<QWidget>(Content(), kFeatureTabNames[static_cast<size_t>(tab - 1)]);
