@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
+#include <QSlider>
 #include <QStandardPaths>
 #include <QWidget>
 #include <QXmlStreamReader>
@@ -105,7 +106,30 @@ void Language::Translate(QWidget* root) const {
         const QString tip = w->property("langTipId").toString();
         if (!tip.isEmpty() && Has(tip))
             w->setToolTip(Text(tip));
+        NameForAccessibility(w);
     }
+}
+
+// A control a screen reader can name: its text, else its tooltip (icon
+// buttons), else the placeholder of a field. A name the program gave itself
+// is kept; one made here follows the language.
+void Language::NameForAccessibility(QWidget* w) {
+    const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QSlider*>(w) ||
+                         qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w);
+    if (!control || (!w->accessibleName().isEmpty() && !w->property("autoAccessibleName").toBool()))
+        return;
+    QString name;
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        name = b->text();
+    if (name.isEmpty())
+        name = w->toolTip();
+    if (auto* e = qobject_cast<QLineEdit*>(w); e && name.isEmpty())
+        name = e->placeholderText();
+    name.remove('&');
+    if (name.isEmpty())
+        return;
+    w->setAccessibleName(name);
+    w->setProperty("autoAccessibleName", true);
 }
 
 bool Language::ReadLanguageFile(const QString& path, QHash<QString, QString>& texts) {

@@ -41,6 +41,7 @@ class Language {
     bool Has(const QString& id) const { return texts_.contains(id); }
     // Sets the text and tooltip of every widget of the tree that carries an id.
     void Translate(QWidget* root) const;
+    static void NameForAccessibility(QWidget* w);
 
     // Reads a language file into `texts`; false when it cannot be read or parsed.
     static bool ReadLanguageFile(const QString& path, QHash<QString, QString>& texts);

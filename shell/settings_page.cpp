@@ -48,6 +48,9 @@ SettingsPage::SettingsPage(DeviceHub& hub, CZentrelUSBDevice& device, const char
     if (!content)
         content = new QWidget(scroll);
     content->setAutoFillBackground(false);
+    // Across, the page is laid out into the width it gets (down to that of the
+    // smallest window); downwards it keeps its height and scrolls.
+    content->setMinimumWidth(kPageMinimumWidth);
     scroll->setWidget(content);
     SetContent(content);
     layout->addWidget(scroll);

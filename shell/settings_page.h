@@ -65,6 +65,7 @@ class SettingsPage : public DevicePage {
     QTimer hintReset_;  // puts the hint line back after an edit's result
     QString hintId_ = "device_tishi_info";
     static constexpr int kEditResultShownMs = 5000;
+    static constexpr int kPageMinimumWidth = 600;
 };
 
 // Why a device did not take a change, as a language id of the hint line.

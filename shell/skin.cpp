@@ -1,8 +1,11 @@
 #include "shell/skin.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QSlider>
 #include <QWidget>
 
 #include "link/debug_trace.h"
@@ -103,7 +106,22 @@ QWidget* LoadLayout(const QString& file, QWidget* parent) {
         return nullptr;
     }
     ApplyItemUserData(w);
+    ReachableByKeyboard(w);
     return w;
+}
+
+// Every control of a layout takes the focus with Tab (the layouts keep the
+// mouse from giving it to buttons by a click, which would leave a focus mark
+// behind): what the mouse can do, the keyboard can.
+void ReachableByKeyboard(QWidget* root) {
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* w : widgets) {
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QSlider*>(w) ||
+                             qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w);
+        if (control && w->focusPolicy() == Qt::NoFocus)
+            w->setFocusPolicy(Qt::TabFocus);
+    }
 }
 
 QString LoadStyleSheet() {

@@ -23,6 +23,8 @@ class ControlFactory : public QUiLoader {
 
 // Loads the layout `file` (relative to the skin folder) under `parent`.
 // Null when it is missing or broken (the reason goes to the debug output).
+// Gives every control of the tree that takes no focus the Tab focus.
+void ReachableByKeyboard(QWidget* root);
 QWidget* LoadLayout(const QString& file, QWidget* parent = nullptr);
 
 // The style sheet with "@skin@" replaced by the skin folder; empty when missing.
