@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QSlider>
 
@@ -14,6 +16,7 @@
 #include "shell/device_hub.h"
 #include "shell/key_cap.h"
 #include "shell/keyboard_page.h"
+#include "shell/keyboard_picture.h"
 #include "shell/language.h"
 #include "shell/main_window.h"
 #include "shell/skin.h"
@@ -149,6 +152,25 @@ TEST_F(KeyboardPageTest, KeyCapsShowTheirFunctionAndTheirLed) {
         k->ApplyToPage();
     });
     EXPECT_TRUE(WaitFor([&] { return a->text() == "B"; }));
+}
+
+// Every control the page shows can be reached with Tab and has a name a
+// screen reader says.
+TEST_F(KeyboardPageTest, EveryShownControlIsReachableAndNamed) {
+    ASSERT_NO_FATAL_FAILURE(Start("keyboard"));
+    window_->show();
+    int controls = 0;
+    for (QWidget* w : window_->Root()->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QSlider*>(w) ||
+                             qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w);
+        if (!control || !w->isVisible())
+            continue;
+        ++controls;
+        EXPECT_NE(w->focusPolicy() & Qt::TabFocus, 0) << w->objectName().toStdString();
+        EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+    }
+    EXPECT_GT(controls, 15);
+    EXPECT_NE(Page()->Picture()->focusPolicy() & Qt::TabFocus, 0);
 }
 
 // Unplugging the cable of a keyboard that is also on its receiver keeps its
