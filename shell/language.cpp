@@ -171,6 +171,19 @@ bool StoreLanguageId(int languageId) {
     return true;
 }
 
+bool TrayNoticeShown() {
+    QSettings settings(SettingsFilePath(), QSettings::IniFormat);
+    return settings.value("TRAY_NOTICE_SHOWN").toBool();
+}
+
+void SetTrayNoticeShown() {
+    QSettings settings(SettingsFilePath(), QSettings::IniFormat);
+    settings.setValue("TRAY_NOTICE_SHOWN", true);
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        DebugTrace("the settings file could not be written: " + SettingsFilePath().toStdString());
+}
+
 Language& AppLanguage() {
     static Language language;
     return language;

@@ -59,6 +59,10 @@ class Language {
 // The language choice of the user: "$XDG_CONFIG_HOME/R730-VXT-1K Gaming Mouse/settings.ini",
 // key LANGUAGE (a "Language_ID"); kDefaultLanguageId when unset.
 int StoredLanguageId();
+// Whether the window was closed to the tray once (and said so), kept in the
+// settings file.
+bool TrayNoticeShown();
+void SetTrayNoticeShown();
 bool StoreLanguageId(int languageId);
 QString SettingsFilePath();
 

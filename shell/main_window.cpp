@@ -314,9 +314,10 @@ void CMainWnd::OnStatus(CZentrelUSBDevice* device, const StatusRecord& record) {
 
 void CMainWnd::BringToFront() {
     UpdateNotices();
-    if (isMinimized())
-        showNormal();
     const bool wasVisible = isVisible();
+    // Back as it was left, never minimised: a window hidden while minimised
+    // would otherwise come back minimised.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
@@ -333,6 +334,13 @@ void CMainWnd::HideToTray() {
     }
     hide();
     UpdatePreview();
+    // The first time only: where the window went, and how to end the program.
+    if (!TrayNoticeShown()) {
+        tray_->showMessage(QString::fromLatin1(kApplicationTitle),
+                           AppLanguage().Text("tray_notice_text"), QSystemTrayIcon::Information,
+                           8000);
+        SetTrayNoticeShown();
+    }
 }
 
 void CMainWnd::ToggleFromTray() {
