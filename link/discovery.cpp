@@ -51,7 +51,7 @@ bool Discovery::ClaimNewInterfaces() {
     probeFailed_ = false;
     // What the pass saw, for the debug output: lets a user tell an interface
     // that cannot be opened (permissions) from one that is not there.
-    int listed = 0, matched = 0, claimed = 0, refused = 0, firstError = 0;
+    int listed = 0, matched = 0, claimed = 0, refused = 0, firstError = 0, denied = 0;
     std::string firstRefused;
     while (const char* p = enumerator_.NextPath()) {
         ++listed;
@@ -81,6 +81,8 @@ bool Discovery::ClaimNewInterfaces() {
         if (!probe_.Open(path, true, false, true, false)) {
             const int error = errno;
             probeFailed_ = true;  // no permission yet, or gone again: a later pass tries again
+            if (error == EACCES || error == EPERM)
+                ++denied;
             if (refused++ == 0) {
                 firstRefused = path;
                 firstError = error;
@@ -107,6 +109,10 @@ bool Discovery::ClaimNewInterfaces() {
         }
     }
     enumerator_.FreePaths();
+    if (denied != accessRefused_) {
+        accessRefused_ = denied;
+        sink_.AccessRefused(denied);
+    }
     if (DebugTraceEnabled() && (matched > 0 || !firstPassReported_)) {
         std::string line = "discovery pass: " + std::to_string(listed) + " interfaces, " +
                            std::to_string(matched) + " supported and free, " +

@@ -22,6 +22,9 @@ class DiscoverySink {
     virtual void InterfaceRemoved(
         int index) = 0;                // an entry's interface is gone; the entry is free
     virtual void FirstPassDone() = 0;  // once, after the first complete pass
+    // How many supported interfaces the last pass found but was not allowed
+    // to open (EACCES, EPERM); told when the number changes.
+    virtual void AccessRefused(int interfaces) { (void)interfaces; }
 };
 
 class Discovery {
@@ -67,6 +70,7 @@ class Discovery {
     std::atomic<bool> running_{false};
     bool firstPassReported_ = false;
     bool probeFailed_ = false;  // some interface could not be opened: try again soon
+    int accessRefused_ = 0;     // as last told to the sink
     int retryMs_ = 0;           // grows while the same interfaces keep failing
     std::atomic<int> enumerations_{0};
     int pollMs_ = 100;

@@ -169,6 +169,11 @@ void DeviceHub::InterfaceRemoved(int index) {
     RunReport(index, [this, index] { manager_.OnInterfaceRemoved(index); });
 }
 
+void DeviceHub::AccessRefused(int interfaces) {
+    MarkHandOff();
+    emit accessRefused(interfaces > 0);
+}
+
 void DeviceHub::FirstPassDone() {
     if (stopping_)
         return;

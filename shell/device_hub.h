@@ -78,6 +78,8 @@ class DeviceHub : public QObject, private DiscoverySink, private DeviceListView 
     void armTimer(CZentrelUSBDevice* device, int timerId, int ms);
     void switchedToCable(CZentrelUSBDevice* device);
     void firstPassDone();
+    // Supported devices are there but this user may not open them (or may now).
+    void accessRefused(bool refused);
     void deviceMessage(CZentrelUSBDevice* device, int message, long wParam, long lParam);
     void snapshotReady(CZentrelUSBDevice* device, SnapshotPtr snapshot);
     void frameReady(CZentrelUSBDevice* device);
@@ -93,6 +95,7 @@ class DeviceHub : public QObject, private DiscoverySink, private DeviceListView 
     void InterfaceArrived(int index) override;
     void InterfaceRemoved(int index) override;
     void FirstPassDone() override;
+    void AccessRefused(int interfaces) override;
     void RunReport(int index, std::function<void()> report);
     // What the device manager tells the device list (on a device's queue).
     void DeviceCreated(CZentrelUSBDevice& device) override;

@@ -83,6 +83,11 @@ CMainWnd::CMainWnd(DeviceHub& hub, const MainWindowOptions& options, QWidget* pa
     connect(&hub_, &DeviceHub::snapshotReady, this, &CMainWnd::OnSnapshot);
     connect(&hub_, &DeviceHub::frameReady, this, &CMainWnd::OnFrameReady);
     connect(&hub_, &DeviceHub::statusRecord, this, &CMainWnd::OnStatus);
+    connect(&hub_, &DeviceHub::accessRefused, this, [this](bool refused) {
+        TakeHandOff();
+        accessRefused_ = refused;
+        UpdateNotices();
+    });
     connect(&hub_, &DeviceHub::outOfRange, this, [this](CZentrelUSBDevice* device, bool out) {
         TakeHandOff();
         if (out)
@@ -261,7 +266,10 @@ void CMainWnd::UpdateNotices() {
     for (auto it = outOfRange_.begin(); it != outOfRange_.end();)
         it = (*it)->CommandLink().Opened() ? std::next(it) : outOfRange_.erase(it);
     if (auto* text = FindControl<QLabel>(root_, "nodevice_text")) {
-        const char* id = outOfRange_.isEmpty() ? "nodevice_text" : "nodevice_receiver_text";
+        // Devices that are there but may not be opened: say how to get access.
+        const char* id = !outOfRange_.isEmpty() ? "nodevice_receiver_text"
+                         : accessRefused_       ? "nodevice_access_text"
+                                                : "nodevice_text";
         text->setProperty("langId", id);
         text->setText(Tr(id));
     }

@@ -105,6 +105,7 @@ class CMainWnd : public QWidget {
     bool deviceErrorShown_ = false;        // message 3333 said the current device failed
     bool noDeviceDismissed_ = false;       // "OK" closed the no-device notice
     QSet<CZentrelUSBDevice*> outOfRange_;  // behind a receiver and not answering
+    bool accessRefused_ = false;           // supported devices there, not ours to open
     bool lightControl_ = true;
     bool exiting_ = false;
     bool firstPassSeen_ = false;

@@ -62,6 +62,7 @@ class Recorder : public DiscoverySink {
         if (next_)
             next_->InterfaceRemoved(i);
     }
+    void AccessRefused(int n) override { Log("access " + std::to_string(n)); }
     void FirstPassDone() override {
         Log("first");
         if (next_)
@@ -171,7 +172,8 @@ TEST(Discovery, AnInterfaceThatWillNotOpenIsTriedAgain) {
     SetDebugTraceSink([&](std::string_view t) { traces.emplace_back(t); });
     ASSERT_TRUE(discovery.RunPass());
     SetDebugTraceSink({});
-    EXPECT_EQ(sink.Take(), (Log{"+9", "first"}));  // the companion only
+    // The companion only; the page is told that a device is there but not ours.
+    EXPECT_EQ(sink.Take(), (Log{"+9", "access 1", "first"}));
     // The debug output tells a refusal from an absence.
     const auto pass = std::find_if(traces.begin(), traces.end(), [](const std::string& t) {
         return t.rfind("discovery pass:", 0) == 0;
@@ -181,7 +183,7 @@ TEST(Discovery, AnInterfaceThatWillNotOpenIsTriedAgain) {
     EXPECT_NE(pass->find(std::strerror(EACCES)), std::string::npos) << *pass;
     VirtualHidBus::Instance().SetOpenRefused(id, false);
     ASSERT_TRUE(discovery.RunPass());
-    EXPECT_EQ(sink.Take(), Log{"+8"});
+    EXPECT_EQ(sink.Take(), (Log{"+8", "access 0"}));
 }
 
 TEST(Discovery, TheThreadFollowsHotPlugAndStopsPromptly) {
