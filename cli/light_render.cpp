@@ -58,8 +58,7 @@ bool ParseBands(const char* text, std::vector<int32_t>& bands) {
         errno = 0;
         char* end = nullptr;
         const long v = std::strtol(p, &end, 10);
-        if (end == p || errno != 0 || v < INT32_MIN || v > INT32_MAX ||
-            bands.size() >= kBandCount)
+        if (end == p || errno != 0 || v < INT32_MIN || v > INT32_MAX || bands.size() >= kBandCount)
             return false;
         bands.push_back(static_cast<int32_t>(v));
         if (*end == ',')
@@ -180,8 +179,7 @@ void PrintFrame(CZentrelUSBDevice& device, bool json, bool firstStep, long step,
     }
     for (size_t i = 0; i < count; ++i) {
         const uint32_t argb = device.GetLedColour(i);
-        const unsigned r = argb >> 16 & 0xFF, g = argb >> 8 & 0xFF, b = argb & 0xFF,
-                       a = argb >> 24;
+        const unsigned r = argb >> 16 & 0xFF, g = argb >> 8 & 0xFF, b = argb & 0xFF, a = argb >> 24;
         if (json)
             std::fprintf(out, "%s[%u,%u,%u,%u]", i ? "," : "", r, g, b, a);
         else
@@ -207,14 +205,13 @@ int RunLightRender(const std::string& kindName, int argc, char** argv, int first
     std::srand(o.seed);  // the kinds that draw with the C generator
     const std::unique_ptr<CZentrelUSBDevice> device = MakeDevice(*kind);
     if (!device) {
-        std::fprintf(err, "r730ctl: %s light render: no preview for this kind\n",
-                     kindName.c_str());
+        std::fprintf(err, "r730ctl: %s light render: no preview for this kind\n", kindName.c_str());
         return 1;
     }
     ApplyLight(*device, kind->kind, o);
-    auto* keyboard =
-        kind->kind == DeviceKind::Keyboard ? static_cast<CZentrelKeyboardDevice*>(device.get())
-                                           : nullptr;
+    auto* keyboard = kind->kind == DeviceKind::Keyboard
+                         ? static_cast<CZentrelKeyboardDevice*>(device.get())
+                         : nullptr;
     std::vector<int32_t> bands = o.bands;
     bands.resize(kBandCount, 0);
     uint64_t now = kStartMs;

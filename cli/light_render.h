@@ -7,5 +7,4 @@
 #include <string>
 
 // argv[first...] are the options after "light render". Returns the exit code.
-int RunLightRender(const std::string& kind, int argc, char** argv, int first, FILE* out,
-                   FILE* err);
+int RunLightRender(const std::string& kind, int argc, char** argv, int first, FILE* out, FILE* err);

@@ -80,15 +80,15 @@ void StepColumns(const KeyboardFrame& f, uint8_t spacing, bool fromNext, bool tw
     if (f.light.multiColor) {
         f.preview.phase = StepPhase(Forward(f.light), kSpectrumPeriod, f.preview.phase, 1);
         ForEachCell([&](size_t c, size_t, uint8_t led) {
-            SetLed(f.leds, led, SpectrumAt((f.preview.phase + first + spacing * c) % kSpectrumPeriod),
-                   br);
+            SetLed(f.leds, led,
+                   SpectrumAt((f.preview.phase + first + spacing * c) % kSpectrumPeriod), br);
         });
         return;
     }
     f.preview.phase = StepPhase(Forward(f.light), kWavePeriod, f.preview.phase, 1);
     ForEachCell([&](size_t c, size_t, uint8_t led) {
         const size_t at = twinkle ? (f.preview.phase + c) % kWavePeriod
-                                    : (f.preview.phase + first + spacing * c) % kWavePeriod;
+                                  : (f.preview.phase + first + spacing * c) % kWavePeriod;
         const uint8_t factor = twinkle ? TwinkleAt(at) : Wave96()[at];
         SetLed(f.leds, led, UserColour(f.light), Scale(br, factor));
     });

@@ -633,7 +633,8 @@ void CZentrelKeyboardDevice::KeyEventByCode(uint16_t code, uint8_t state) {
     const std::span<const CaptureRow> capture = CaptureTable();
     const CodeTable& keys = KeyboardKeyTable();
     for (size_t r = 0; r < capture.size() && r < keys.size(); ++r) {
-        if (capture[r].scanCode != (code & 0xFF) || (capture[r].extended != 0) != ((code & 0x100) != 0))
+        if (capture[r].scanCode != (code & 0xFF) ||
+            (capture[r].extended != 0) != ((code & 0x100) != 0))
             continue;
         const KeyCodeRow& row = keys.rows[r];
         const KeyTriple triple{row.category, row.param1, row.param2};
@@ -655,8 +656,7 @@ void CZentrelKeyboardDevice::KeyEventAt(size_t position, uint8_t state) {
         // The LED under the position as the keyboard reported it; the
         // factory layout (LED n under position n) before the layout is known.
         const uint8_t mapped = maps_.led[position];
-        const uint8_t led =
-            mapped != kKeyboardUnmapped ? mapped : static_cast<uint8_t>(position);
+        const uint8_t led = mapped != kKeyboardUnmapped ? mapped : static_cast<uint8_t>(position);
         KeyboardKeyEvent(effect, effects_, led, state);
     }
     WakeLightingThread();
@@ -667,8 +667,7 @@ void CZentrelKeyboardDevice::KeyEventAt(size_t position, uint8_t state) {
 bool CZentrelKeyboardDevice::Streaming() const {
     const uint8_t effect = MirrorEffect();
     auto& link = const_cast<CZentrelKeyboardDevice*>(this)->CommandLink();
-    return (effect == 29 || effect == 30) && LightControl() && link.Opened() &&
-           !link.ViaReceiver();
+    return (effect == 29 || effect == 30) && LightControl() && link.Opened() && !link.ViaReceiver();
 }
 
 uint64_t CZentrelKeyboardDevice::FrameIntervalMs() const {

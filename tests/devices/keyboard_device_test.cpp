@@ -481,6 +481,7 @@ TEST_P(KeyboardOnSim, KeyPressesFeedTheReactiveEffect) {
     light.speed = 4;
     light.multiColor = 0;
     light.red = 255;
+    light.green = light.blue = 0;
     keyboard_->SetLightInfo(light);
     keyboard_->KeyEventByCode(0x1E, 1);  // set-1 scan code of A
     keyboard_->RunLightingPasses(1, 1000);

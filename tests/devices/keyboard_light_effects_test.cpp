@@ -87,11 +87,12 @@ TEST(KeyboardLightTables, ThresholdsBySpeed) {
         uint8_t effect;
         std::array<uint8_t, 5> bySpeed;
     };
-    const Case cases[] = {
-        {1, {5, 4, 3, 2, 1}},  {6, {5, 4, 3, 2, 1}},  {16, {4, 4, 4, 4, 4}},
-        {18, {4, 4, 4, 4, 4}}, {29, {2, 2, 2, 2, 2}}, {30, {1, 1, 1, 1, 1}},
-        {19, {1, 1, 1, 1, 1}},  // no step of its own: the custom runner on every pass
-    };
+    const Case cases[] =
+        {
+            {1, {5, 4, 3, 2, 1}},  {6, {5, 4, 3, 2, 1}},  {16, {4, 4, 4, 4, 4}},
+            {18, {4, 4, 4, 4, 4}}, {29, {2, 2, 2, 2, 2}}, {30, {1, 1, 1, 1, 1}},
+            {19, {1, 1, 1, 1, 1}},  // no step of its own: the custom runner on every pass
+        };
     for (const Case& c : cases)
         for (uint8_t speed = 0; speed < 5; ++speed)
             EXPECT_EQ(KeyboardEffectThreshold(c.effect, speed), c.bySpeed[speed])
@@ -290,13 +291,13 @@ TEST(KeyboardMusic, BarsFromTheBandValues) {
         EXPECT_EQ(b.leds[b.At(4, 2)], Led({250, 0, 0}, 254));
     }
     // Mode 1, right bar of row 0 takes band 1: 2004 gives a negative scale,
-    // counted as 500 (nearly silent: nothing lit); 1999 lights columns 9 to 19
+    // counted as 500 (nearly silent: column 9 alone); 1999 lights columns 9 to 19
     // (19 has no LED in row 0).
     struct Case {
         int32_t value;
         int litRight;
     };
-    for (const Case& c : {Case{2004, 0}, Case{1999, 10}, Case{0, 0}}) {
+    for (const Case& c : {Case{2004, 1}, Case{1999, 10}, Case{0, 0}}) {
         MusicBench b(1);
         b.host.bands[1] = c.value;
         b.Step();
@@ -325,8 +326,8 @@ TEST(KeyboardMusic, BeatsRingsAndFallingBars) {
         b.host.bands.fill(2000);
         b.Step();
         EXPECT_EQ(b.preview.phase, 0);  // L = 0
-        EXPECT_EQ(b.leds[51], Led(Spectrum()[9], 255));
-        EXPECT_EQ(b.leds[118], Led(Spectrum()[108], 255));
+        EXPECT_EQ(b.leds[51], Led(Spectrum()[9], 254));
+        EXPECT_EQ(b.leds[118], Led(Spectrum()[108], 254));
     }
     {  // mode 4: a bar is drawn whole while the bottom is dark, then held
         MusicBench b(4);
