@@ -8,6 +8,7 @@
 #include "cli/gun_command.h"
 #include "cli/interfaces_command.h"
 #include "cli/keyboard_command.h"
+#include "cli/light_render.h"
 #include "cli/list_command.h"
 #include "cli/macro_command.h"
 #include "cli/monitor_command.h"
@@ -120,6 +121,11 @@ void PrintHelp(std::FILE* out) {
         "    G export FILE      copy gun G's pattern file to FILE\n"
         "    G reset            gun G gets its shipped pattern again\n"
         "    send               write the four patterns to the mouse\n"
+        "  DEVICE light render --effect N --steps K [--speed 0-4] [--brightness 0-4]\n"
+        "        [--colour #rrggbb] [--colourful] [--direction 0|1] [--audio-mode M\n"
+        "        --bands v1,...,v25] [--seed S] [--json]\n"
+        "                       run the kind's lighting preview offline (no device) for\n"
+        "                       K effect steps; print each LED's r,g,b,a after each step\n"
         "  DEVICE profile SUBCOMMAND [--json]\n"
         "                       the profiles of a device kind in the user's data folder;\n"
         "                       DEVICE: mouse, keyboard, mousepad, headset. copy, rename,\n"
@@ -188,6 +194,9 @@ int RunCommand(int argc, char** argv, int index) {
         return RunMonitorCommand(argc, argv, index + 1, stdout, stderr);
     if (command == "raw")
         return RunRawCommand(argc, argv, index + 1, stdout, stderr);
+    if (IsKindName(command) && index + 2 < argc && std::strcmp(argv[index + 1], "light") == 0 &&
+        std::strcmp(argv[index + 2], "render") == 0)
+        return RunLightRender(command, argc, argv, index + 3, stdout, stderr);
     if (IsKindName(command) && index + 1 < argc && std::strcmp(argv[index + 1], "profile") == 0)
         return RunProfileCommand(command, argc, argv, index + 2, stdout, stderr);
     if ((command == "mouse" || command == "keyboard") && index + 1 < argc &&

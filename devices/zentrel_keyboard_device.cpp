@@ -7,6 +7,7 @@
 #include "devices/button_slot_map.h"
 #include "devices/device_ids.h"
 #include "devices/device_types.h"
+#include "devices/key_codes.h"
 #include "devices/key_table_image.h"
 #include "devices/macro_block.h"
 #include "devices/macro_count.h"
@@ -26,14 +27,19 @@ constexpr size_t kCustomImageSize = 512;
 
 }  // namespace
 
-CZentrelKeyboardDevice::CZentrelKeyboardDevice(Clock& clock) : CZentrelUSBDevice(clock) {
+CZentrelKeyboardDevice::CZentrelKeyboardDevice(Clock& clock)
+    : CZentrelUSBDevice(clock),
+      stream_(std::make_unique<KeyboardLightStream>(
+          [this](const LightImage& image) { return SendStreamImage(image); })) {
     deviceType_ = kTypeKeyboard;
+    effects_.Reset();
     profile_.SetDefaultPath(::DefaultDataFolder() + "keyboard.Json");
     maps_.slot.fill(kKeyboardUnmapped);
     maps_.led.fill(kKeyboardUnmapped);
 }
 
 CZentrelKeyboardDevice::~CZentrelKeyboardDevice() {
+    stream_->Stop();
     StopThreads();
 }
 
@@ -105,6 +111,7 @@ int CZentrelKeyboardDevice::ReadKeyboardLayout() {
     slotCount_ = slots;
     layoutRead_ = true;
     RebuildPositionMaps();
+    RefreshStreamLeds();
     return kResultOk;
 }
 
@@ -163,10 +170,7 @@ void CZentrelKeyboardDevice::ApplyBlock(const KeyboardBlock& block) {
     SetLightInfo(light);
     mirrorEffect_ = light.selectItem;
     if (light.selectItem != before || light.selectItem == kKeyboardCustomEffect) {
-        {
-            const auto lock = LockFrame();
-            ClearReactive();
-        }
+        ResetEffect(light.selectItem);
         if (light.selectItem == kKeyboardCustomEffect)
             ApplyCustomColours();
     }
@@ -224,6 +228,8 @@ int CZentrelKeyboardDevice::ReadKeyboard() {
     ApplyToPage();
     StopLightingThread();
     StartLightingThread();
+    stream_->Forget();
+    stream_->Start();
     return layout != kResultOk ? layout : settings;
 }
 
@@ -259,16 +265,17 @@ int CZentrelKeyboardDevice::LoadLightSettings() {
     const int before = mirrorEffect_;
     SetLightInfo(light);
     mirrorEffect_ = light.selectItem;
+    SetAudioLight(profile_.GetAudioLightInfo());
     if (light.selectItem != before || light.selectItem == kKeyboardCustomEffect) {
-        {
-            const auto lock = LockFrame();
-            ClearReactive();
-        }
+        ResetEffect(light.selectItem);
         if (light.selectItem == kKeyboardCustomEffect)
             ApplyCustomColours();
     }
     {
         const auto leds = LockFrame();
+        if (light.selectItem == 24)
+            effects_.level.fill(0);
+        preview_.phase = 0;
         RankedLock lock(overlayLock_, LockRank::Overlay);
         overlays_ = profile_.GetLightList();
         DrawOverlays(overlayState_, overlays_, leds_, true, Time().NowMs());
@@ -362,6 +369,7 @@ int CZentrelKeyboardDevice::SendKeyTable(const std::vector<KeyEntry>& keys) {
                            if (written == kResultOk) {
                                keyTable_ = image;
                                RebuildPositionMaps();
+                               RefreshStreamLeds();
                            }
                            return written;
                        }});
@@ -519,25 +527,196 @@ DeviceCommit CZentrelKeyboardDevice::SetRepeatDelay(int option) {
 }
 
 CZentrelUSBDevice::LightStep CZentrelKeyboardDevice::EffectTable(uint8_t effect) const {
-    switch (effect) {
-        case 4:
+    switch (KeyboardKindOf(effect)) {
+        case KeyboardEffectKind::Own:
+            return LightStep::Own;
+        case KeyboardEffectKind::Spectrum:
             return LightStep::Spectrum;
-        case 5:
+        case KeyboardEffectKind::Breathing:
             return LightStep::Breathing;
-        case 23:
-            return LightStep::Flash;
-        case 26:
-            return LightStep::BreathingFourColour;
-        case 27:
-            return LightStep::FlashFourColour;
-        case 0:
-        case 28:
-            return LightStep::Off;
-        case kKeyboardCustomEffect:
-            return LightStep::Custom;
-        default:
+        case KeyboardEffectKind::Static:
             return LightStep::Static;
+        case KeyboardEffectKind::Flash:
+            return LightStep::Flash;
+        case KeyboardEffectKind::BreathingFourColour:
+            return LightStep::BreathingFourColour;
+        case KeyboardEffectKind::FlashFourColour:
+            return LightStep::FlashFourColour;
+        case KeyboardEffectKind::Off:
+            return LightStep::Off;
+        case KeyboardEffectKind::Custom:
+            break;
     }
+    return LightStep::Custom;
+}
+
+// ---- the keyboard's own effects ----
+
+void CZentrelKeyboardDevice::RunOwnEffect(uint8_t effect) {
+    KeyboardHostInput host;
+    host.audio = audio_;
+    {
+        std::lock_guard lock(hostMutex_);
+        host.colour = colour30_;
+        // Every music frame takes the values delivered since the last one; in
+        // mode 2 the beat detection consumes them.
+        if (effect == 29 && audio_.audioMode != 2) {
+            host.bands = bands_;
+            bands_.fill(0);
+        }
+    }
+    RunKeyboardEffect(effect, KeyboardFrame{effects_, preview_, LightState(), leds_}, host);
+}
+
+void CZentrelKeyboardDevice::EffectStepA() {
+    effects_.Reset();
+    preview_.phase = 0;
+    std::lock_guard lock(hostMutex_);
+    bands_.fill(0);
+}
+
+void CZentrelKeyboardDevice::EffectStepB() {
+    RenderWave(effects_, LightState().multiColor != 0);
+}
+
+void CZentrelKeyboardDevice::EffectStepC() {
+    AdvanceWave(effects_);
+}
+
+void CZentrelKeyboardDevice::ResetEffect(uint8_t effect) {
+    const auto lock = LockFrame();
+    ClearReactive();
+    EffectStepA();
+    PrepareKeyboardEffect(effect, effects_);
+}
+
+void CZentrelKeyboardDevice::SeedEffects(uint32_t seed) {
+    const auto lock = LockFrame();
+    effects_.random.seed(seed);
+}
+
+void CZentrelKeyboardDevice::SetAudioLight(const AudioLightInfo& audio) {
+    const auto lock = LockFrame();
+    audio_ = audio;
+}
+
+void CZentrelKeyboardDevice::SetAudioLevels(const int32_t* values, size_t count) {
+    std::lock_guard lock(hostMutex_);
+    bands_.fill(0);
+    for (size_t i = 0; i < count && i < bands_.size(); ++i)
+        bands_[i] = values[i];
+}
+
+void CZentrelKeyboardDevice::SetAudioColour(const int32_t* values, size_t count) {
+    {
+        std::lock_guard lock(hostMutex_);
+        for (size_t i = 0; i < count && i < colour30_.size(); ++i)
+            colour30_[i] = values[i];
+    }
+    if (MirrorEffect() != 30)
+        return;
+    // The colour is drawn and published at once, not at the next pass: the
+    // stream sends it without waiting for the lighting thread.
+    {
+        const auto lock = LockFrame();
+        RunOwnEffect(30);
+    }
+    RunLightingPasses(0, Time().NowMs());
+}
+
+void CZentrelKeyboardDevice::MarkBeat() {
+    const auto lock = LockFrame();
+    MarkWave(effects_, kMusicBeatLed, 1);
+}
+
+void CZentrelKeyboardDevice::KeyEventByCode(uint16_t code, uint8_t state) {
+    const std::span<const CaptureRow> capture = CaptureTable();
+    const CodeTable& keys = KeyboardKeyTable();
+    for (size_t r = 0; r < capture.size() && r < keys.size(); ++r) {
+        if (capture[r].scanCode != (code & 0xFF) ||
+            (capture[r].extended != 0) != ((code & 0x100) != 0))
+            continue;
+        const KeyCodeRow& row = keys.rows[r];
+        const KeyTriple triple{row.category, row.param1, row.param2};
+        for (size_t position = 0; position < kKeyboardPositionCount; ++position)
+            if (KeyboardPositionHasKey(position) && KeyboardFactoryTriple(position) == triple) {
+                KeyEventAt(position, state);
+                return;
+            }
+        return;
+    }
+}
+
+void CZentrelKeyboardDevice::KeyEventAt(size_t position, uint8_t state) {
+    if (position >= kKeyboardPositionCount)
+        return;
+    const uint8_t effect = MirrorEffect();
+    {
+        const auto lock = LockFrame();
+        // The LED under the position as the keyboard reported it; the
+        // factory layout (LED n under position n) before the layout is known.
+        const uint8_t mapped = maps_.led[position];
+        const uint8_t led = mapped != kKeyboardUnmapped ? mapped : static_cast<uint8_t>(position);
+        KeyboardKeyEvent(effect, effects_, led, state);
+    }
+    WakeLightingThread();
+}
+
+// ---- the live stream ----
+
+bool CZentrelKeyboardDevice::Streaming() const {
+    const uint8_t effect = MirrorEffect();
+    auto& link = const_cast<CZentrelKeyboardDevice*>(this)->CommandLink();
+    return (effect == 29 || effect == 30) && LightControl() && link.Opened() && !link.ViaReceiver();
+}
+
+uint64_t CZentrelKeyboardDevice::FrameIntervalMs() const {
+    // The stream takes frames as fast as the link carries them (a frame is
+    // several exchanges); the page alone needs no more than 20 a second.
+    return Streaming() ? 8 : CZentrelUSBDevice::FrameIntervalMs();
+}
+
+void CZentrelKeyboardDevice::RefreshStreamLeds() {
+    std::vector<uint8_t> leds;
+    for (size_t j = 0; j < kKeyboardPositionCount; ++j)
+        if (maps_.led[j] != kKeyboardUnmapped)
+            leds.push_back(maps_.led[j]);
+    std::lock_guard lock(streamMutex_);
+    streamLeds_ = std::move(leds);
+    streamBytes_ = slotCount_ * 3;
+}
+
+LightImage CZentrelKeyboardDevice::StreamImage(const LedFrame& frame) const {
+    std::lock_guard lock(streamMutex_);
+    LightImage image(std::min<size_t>(streamBytes_, kCustomImageSize), 0);
+    for (uint8_t led : streamLeds_) {
+        const size_t at = led * size_t{3};
+        if (led >= frame.size() || at + 2 >= image.size())
+            continue;
+        const Rgb c = DeviceColour(frame[led]);
+        image[at] = c.r;
+        image[at + 1] = c.g;
+        image[at + 2] = c.b;
+    }
+    return image;
+}
+
+void CZentrelKeyboardDevice::OnFramePublished(const std::shared_ptr<const LedFrame>& frame) {
+    if (frame && Streaming())
+        stream_->Offer(StreamImage(*frame));
+}
+
+StreamSendResult CZentrelKeyboardDevice::SendStreamImage(const LightImage& image) {
+    DeviceLink& link = CommandLink();
+    if (image.empty())
+        return {kResultOk, true};
+    // Another transaction holds the link: the frame waits for the next turn
+    // instead of going out in pieces.
+    if (link.Busy())
+        return {kResultOk, false};
+    size_t dropped = 0;
+    const int r = StreamLight(link, image.data(), image.size(), &dropped);
+    return {r, dropped == 0};
 }
 
 // ---- synchronisation ----

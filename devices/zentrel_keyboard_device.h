@@ -7,12 +7,16 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "devices/device_commit.h"
 #include "devices/key_table_image.h"
 #include "devices/keyboard_layout.h"
+#include "devices/keyboard_light_effects.h"
+#include "devices/keyboard_light_stream.h"
 #include "devices/keyboard_settings_block.h"
 #include "devices/macro_delete.h"
 #include "devices/zentrel_usb_device.h"
@@ -112,6 +116,30 @@ class CZentrelKeyboardDevice : public CZentrelUSBDevice {
     // position).
     int StoreKeyAssignment(size_t position, const KeyAssignment& current);
 
+    // ---- lighting ----
+    // The audio companion's band values (music lighting) and the colour of
+    // the colour-block effect (six values; the low bytes of the first three
+    // are red, green, blue). Any thread.
+    void SetAudioLevels(const int32_t* values, size_t count);
+    void SetAudioColour(const int32_t* values, size_t count);
+    // A beat of the music: LED 51 is marked in the wave buffer (music mode 2).
+    void MarkBeat();
+    void SetAudioLight(const AudioLightInfo& audio);
+    // A key went down (state 1) or up (2): `code` is its set-1 scan code, with
+    // 0x100 for an extended key (E0 prefix); `position` a key position 0-169.
+    // They feed the reactive effects 7, 8, 9 and 25. Any thread.
+    void KeyEventByCode(uint16_t code, uint8_t state);
+    void KeyEventAt(size_t position, uint8_t state);
+    // Seeds the effects' random choices (reproducible previews).
+    void SeedEffects(uint32_t seed);
+    // The image the live stream sends for a frame: 3 bytes per LED of a key
+    // position, each component × alpha ÷ 256 at LED index × 3; slots × 3 bytes.
+    LightImage StreamImage(const LedFrame& frame) const;
+    // The stream runs: light control on, the cable, effect 29 or 30.
+    bool Streaming() const;
+    StreamCounters StreamStats() const { return stream_->Counters(); }
+    bool WaitStreamIdle(int timeoutMs) { return stream_->WaitIdle(timeoutMs); }
+
     // The option the page selects for a stored value (0-3, else 0).
     static int OptionOf(int value, int count) { return value >= 0 && value < count ? value : 0; }
 
@@ -123,6 +151,21 @@ class CZentrelKeyboardDevice : public CZentrelUSBDevice {
     // The keyboard's effects that the common preview steps draw; the others
     // show the user colour until the keyboard's own steps draw them.
     LightStep EffectTable(uint8_t effect) const override;
+    uint8_t EffectThreshold(uint8_t effect, uint8_t speed) const override {
+        return KeyboardEffectThreshold(effect, speed);
+    }
+    void RunOwnEffect(uint8_t effect) override;
+    bool OwnEffectSteady(uint8_t effect) const override { return KeyboardEffectIsSteady(effect); }
+    bool FramesWantedUnseen() const override { return Streaming(); }
+    uint64_t FrameIntervalMs() const override;
+    void OnFramePublished(const std::shared_ptr<const LedFrame>& frame) override;
+    void EffectStepA() override;
+    void EffectStepB() override;
+    void EffectStepC() override;
+    // The effect state reset and prepared for `effect` (frame locked inside).
+    void ResetEffect(uint8_t effect);
+    StreamSendResult SendStreamImage(const LightImage& image);
+    void RefreshStreamLeds();
     bool Reachable();
     void ApplyBlock(const KeyboardBlock& block);
     void ApplyCustomColours();
@@ -147,4 +190,16 @@ class CZentrelKeyboardDevice : public CZentrelUSBDevice {
     std::atomic<uint8_t> syncByte17_{0};
     std::atomic<bool> reloadOnSync_{false};
     std::atomic<int> mirrorEffect_{-1};  // the effect the keyboard last showed; -1 none yet
+
+    KeyboardEffectState effects_;  // frame lock
+    AudioLightInfo audio_;         // frame lock
+    // The host's values for the music and colour-block effects (a leaf lock).
+    mutable std::mutex hostMutex_;
+    BandValues bands_{};
+    std::array<int32_t, 6> colour30_{};
+    // The LEDs the stream sends and its length (streamMutex_, a leaf lock).
+    mutable std::mutex streamMutex_;
+    std::vector<uint8_t> streamLeds_;
+    size_t streamBytes_ = 0;
+    std::unique_ptr<KeyboardLightStream> stream_;
 };

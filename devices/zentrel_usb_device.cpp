@@ -303,6 +303,9 @@ void CZentrelUSBDevice::DoEffectStep(LightStep step) {
         case LightStep::StepC:
             EffectStepC();
             break;
+        case LightStep::Own:
+            RunOwnEffect(MirrorEffect());
+            break;
         case LightStep::Custom:
             break;
     }
@@ -322,7 +325,7 @@ void CZentrelUSBDevice::LightingPass(uint64_t nowMs) {
     const LightStep step = EffectTable(MirrorEffect());
     if (step == LightStep::Custom) {
         RunCustomPass(nowMs);
-    } else if (++tickCounter_ >= TicksOf(MirrorSpeed())) {
+    } else if (++tickCounter_ >= EffectThreshold(MirrorEffect(), MirrorSpeed())) {
         tickCounter_ = 0;
         DoEffectStep(step);
     }
@@ -337,10 +340,22 @@ uint32_t CZentrelUSBDevice::EffectPassesUntilChange(uint64_t nowMs) {
         return CustomPassesUntilChange(runner_, customSteps_, LightState().speed, nowMs,
                                        kLightTickMs);
     }
-    if (step == LightStep::Static || step == LightStep::Off)
+    if (step == LightStep::Static || step == LightStep::Off ||
+        (step == LightStep::Own && OwnEffectSteady(MirrorEffect())))
         return kMaxIdlePasses;  // the same frame every time
-    const uint8_t threshold = TicksOf(MirrorSpeed());
+    const uint8_t threshold = EffectThreshold(MirrorEffect(), MirrorSpeed());
     return tickCounter_ + 1u >= threshold ? 1u : static_cast<uint32_t>(threshold - tickCounter_);
+}
+
+uint32_t CZentrelUSBDevice::PassesPerStep() const {
+    const uint8_t effect = MirrorEffect();
+    if (EffectTable(effect) == LightStep::Custom)
+        return 1;
+    return std::max<uint32_t>(EffectThreshold(effect, MirrorSpeed()), 1);
+}
+
+uint64_t CZentrelUSBDevice::FrameIntervalMs() const {
+    return kMinFrameIntervalMs;
 }
 
 uint32_t CZentrelUSBDevice::PassesUntilChange(uint64_t nowMs) {
@@ -381,9 +396,10 @@ void CZentrelUSBDevice::PublishFrame(bool notify) {
         // Two publishers may get here out of order: the newer frame stays.
         if (generation < publishedGeneration_)
             return;
-        published_ = std::move(frame);
+        published_ = frame;
         publishedGeneration_ = generation;
     }
+    OnFramePublished(frame);
     if (notify)
         View()->FrameChanged();
 }
@@ -404,16 +420,17 @@ void CZentrelUSBDevice::LightingThreadMain(StopEvent& stop) {
             waitMs = kClosedWaitMs;
         } else if (commandLink_.LightPause()) {
             waitMs = kPausedWaitMs;
-        } else if (!View()->WantsFrames()) {
+        } else if (!FramesWantedUnseen() && !View()->WantsFrames()) {
             waitMs = kUnwatchedWaitMs;
         } else {
             waitMs = std::max(uint64_t{PassesUntilChange(clock_.NowMs())} * kLightTickMs,
-                              kMinFrameIntervalMs);
+                              FrameIntervalMs());
         }
         if (stop.WaitFor(waitMs))
             break;
         const uint64_t now = clock_.NowMs();
-        if (!commandLink_.Opened() || commandLink_.LightPause() || !View()->WantsFrames()) {
+        if (!commandLink_.Opened() || commandLink_.LightPause() ||
+            (!FramesWantedUnseen() && !View()->WantsFrames())) {
             last = now;
             continue;
         }

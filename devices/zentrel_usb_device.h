@@ -176,6 +176,9 @@ class CZentrelUSBDevice {
     // by before one draws something new. Exposed for tests.
     void RunLightingPasses(uint32_t passes, uint64_t nowMs);
     uint32_t PassesUntilChange(uint64_t nowMs);
+    // Passes from one step of the current effect to the next (1 for an
+    // effect the custom runner plays on every pass).
+    uint32_t PassesPerStep() const;
 
     // ---- synchronisation readers (companion interfaces) ----
     bool StartReader(bool receiver, const std::string& path);
@@ -205,11 +208,31 @@ class CZentrelUSBDevice {
         StepA,
         StepB,
         StepC,
+        Own,  // the kind's own step for the effect (RunOwnEffect)
     };
 
     // The effect and speed the lighting thread plays: the device's light mirror.
     virtual uint8_t MirrorEffect() const { return LightState().selectItem; }
     virtual uint8_t MirrorSpeed() const { return LightState().speed; }
+    // Passes between two table steps of an effect at a speed level.
+    virtual uint8_t EffectThreshold(uint8_t effect, uint8_t speed) const {
+        (void)effect;
+        return TicksOf(speed);
+    }
+    // A kind's own step for an effect its table maps to LightStep::Own (frame locked).
+    virtual void RunOwnEffect(uint8_t effect) { (void)effect; }
+    // An Own effect whose every step draws the same frame.
+    virtual bool OwnEffectSteady(uint8_t effect) const {
+        (void)effect;
+        return false;
+    }
+    // Someone outside the page needs the frames (the keyboard's live stream):
+    // the lighting thread then draws while no page looks, at most every
+    // FrameIntervalMs.
+    virtual bool FramesWantedUnseen() const { return false; }
+    virtual uint64_t FrameIntervalMs() const;
+    // A new frame was published (called on the publishing thread, no lock held).
+    virtual void OnFramePublished(const std::shared_ptr<const LedFrame>& frame) { (void)frame; }
     // A report from a companion interface; `code` is the first usage of the report.
     virtual void OnCompanionReport(const uint8_t* report, size_t length, uint16_t code,
                                    bool receiver);

@@ -85,13 +85,16 @@ int ChunkedRead(DeviceLink& link, const Chunking& c, uint8_t* destination) {
 
 // A chunked write; with `skipWhileBusy` (the light stream) a chunk is dropped
 // while another transaction holds the link.
-int ChunkedWrite(DeviceLink& link, const Chunking& c, const uint8_t* source, bool stream = false) {
+int ChunkedWrite(DeviceLink& link, const Chunking& c, const uint8_t* source, bool stream = false,
+                 size_t* dropped = nullptr) {
     CommandFrame frame{};
     BuildFrame(frame, c.command, 0, 0, nullptr, 0);
     for (size_t pos = 0; pos < c.total; pos += c.chunk) {
         const size_t n = std::min(c.chunk, c.total - pos);
         if (stream && link.Busy()) {
             DebugTrace("放弃灯光数据");
+            if (dropped)
+                ++*dropped;
             continue;
         }
         RefillFrame(frame, static_cast<uint8_t>(n), static_cast<uint16_t>(c.base + pos),
@@ -163,9 +166,9 @@ int WriteLightTable(DeviceLink& link, const uint8_t* source, size_t total, int b
                         source);
 }
 
-int StreamLight(DeviceLink& link, const uint8_t* source, size_t total) {
+int StreamLight(DeviceLink& link, const uint8_t* source, size_t total, size_t* dropped) {
     return ChunkedWrite(link, {kCmdStreamLight, total, 0, link.ChunkSize(), Lock::Light}, source,
-                        true);
+                        true, dropped);
 }
 
 int WriteMacroData(DeviceLink& link, const uint8_t* source, size_t total) {

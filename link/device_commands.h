@@ -55,7 +55,8 @@ int ReadLightTable(DeviceLink& link, uint8_t* destination, size_t total, int blo
 int WriteLightTable(DeviceLink& link, const uint8_t* source, size_t total, int block,
                     size_t blockSize);
 // Live light frames: a chunk is skipped (and counts as sent) while the link is busy.
-int StreamLight(DeviceLink& link, const uint8_t* source, size_t total);
+// `dropped` (may be null) counts the chunks skipped while the link was busy.
+int StreamLight(DeviceLink& link, const uint8_t* source, size_t total, size_t* dropped = nullptr);
 int WriteMacroData(DeviceLink& link, const uint8_t* source, size_t total);
 // Always in chunks of 56 bytes, whatever the link's chunk size.
 int WriteShootData(DeviceLink& link, const uint8_t* source, size_t total);

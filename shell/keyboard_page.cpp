@@ -1,6 +1,7 @@
 #include "shell/keyboard_page.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -11,6 +12,7 @@
 #include "devices/key_assignment_editor.h"
 #include "devices/keyboard_layout.h"
 #include "shell/key_cap.h"
+#include "shell/key_reaction_filter.h"
 #include "shell/keyboard_picture.h"
 #include "shell/language.h"
 #include "shell/skin.h"
@@ -74,6 +76,8 @@ QString CapText(const KeyAssignment& a, const std::vector<std::string>& macros) 
 KeyboardPage::KeyboardPage(DeviceHub& hub, CZentrelKeyboardDevice& keyboard, QWidget* parent)
     : SettingsPage(hub, keyboard, "keyboard_page.ui", parent), keyboard_(keyboard) {
     SetHintId("keyboard_tishi_info");
+    // Typing in the window lights the reactive effects.
+    qApp->installEventFilter(new KeyReactionFilter(keyboard, this));
     BuildKeyCaps();
     SelectFeatureTab(kPerformanceTab);
     auto* slider = FindControl<QSlider>(Content(), "repeat_rate_slider");

@@ -430,6 +430,69 @@ TEST_P(KeyboardOnSim, SynchronisationCodes) {
     keyboard_->StopReader(false);
 }
 
+TEST_P(KeyboardOnSim, TheColourBlockIsStreamedOnTheCableOnly) {
+    Read();
+    LightInfo light = keyboard_->LightState();
+    light.selectItem = 30;
+    light.light = 4;
+    keyboard_->SetLightInfo(light);
+    keyboard_->SetLightControl(true);
+    Port().ClearReceivedFrames();
+    const int32_t colour[6] = {0x40, 0x80, 0xC0, 0, 0, 0};
+    keyboard_->SetAudioColour(colour, 6);
+    ASSERT_TRUE(keyboard_->WaitStreamIdle(3000));
+    const size_t bytes = keyboard_->SlotCount() * 3;
+    const SimMemory m = sim_->Firmware().Memory();
+    if (GetParam() == kConnectionReceiver) {
+        EXPECT_EQ(FramesOf(18), 0);  // nothing is streamed through the receiver
+        EXPECT_EQ(m.lightFrame[0], 0);
+        return;
+    }
+    // The keyboard holds the frame as rendered: each key's LED at LED × 3.
+    const LightImage image = keyboard_->StreamImage(*keyboard_->Frame());
+    ASSERT_EQ(image.size(), bytes);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), m.lightFrame.begin()));
+    const uint8_t led = keyboard_->PositionMaps().led[41];
+    ASSERT_NE(led, kKeyboardUnmapped);
+    EXPECT_EQ(m.lightFrame[led * 3u], 0x3F);  // 0x40 × 255 ÷ 256
+    EXPECT_EQ(m.lightFrame[led * 3u + 2], 0xBF);
+    EXPECT_EQ(FramesOf(18), static_cast<int>((bytes + 55) / 56));
+
+    // A frame whose image does not change (an LED no key sits on) is not sent.
+    Port().ClearReceivedFrames();
+    keyboard_->SetLedColour(165, 0xFF00FF00);
+    ASSERT_TRUE(keyboard_->WaitStreamIdle(3000));
+    EXPECT_EQ(FramesOf(18), 0);
+    EXPECT_EQ(keyboard_->StreamStats().unchanged, 1u);
+
+    // A new colour goes out whole.
+    const int32_t next[6] = {0, 0xFF, 0, 0, 0, 0};
+    keyboard_->SetAudioColour(next, 6);
+    ASSERT_TRUE(keyboard_->WaitStreamIdle(3000));
+    EXPECT_EQ(sim_->Firmware().Memory().lightFrame[led * 3u + 1], 0xFE);
+    EXPECT_EQ(keyboard_->StreamStats().sent, 2u);
+}
+
+TEST_P(KeyboardOnSim, KeyPressesFeedTheReactiveEffect) {
+    Read();
+    LightInfo light = keyboard_->LightState();
+    light.selectItem = 7;
+    light.light = 4;
+    light.speed = 4;
+    light.multiColor = 0;
+    light.red = 255;
+    light.green = light.blue = 0;
+    keyboard_->SetLightInfo(light);
+    keyboard_->KeyEventByCode(0x1E, 1);  // set-1 scan code of A
+    keyboard_->RunLightingPasses(1, 1000);
+    const uint8_t led = keyboard_->PositionMaps().led[64];  // "A"
+    ASSERT_NE(led, kKeyboardUnmapped);
+    EXPECT_EQ((*keyboard_->Frame())[led], (LedColour{255, 0, 0, 254}));
+    keyboard_->KeyEventByCode(0x1E, 2);
+    keyboard_->RunLightingPasses(1, 1002);
+    EXPECT_EQ((*keyboard_->Frame())[led].alpha, 249);
+}
+
 INSTANTIATE_TEST_SUITE_P(Connections, KeyboardOnSim,
                          testing::Values(kConnectionCable, kConnectionReceiver), [](const auto& p) {
                              return p.param == kConnectionReceiver ? "Receiver" : "Cable";
