@@ -36,9 +36,8 @@ Json::Value LightJson(const MousePadSnapshot& p) {
         block.append(b);
     v["block"] = block;
     if (p.statusKnown)
-        v["phone_type"] = PhoneTypeWord(static_cast<PhoneType>(p.phoneType >= 1 && p.phoneType <= 3
-                                                                  ? p.phoneType
-                                                                  : 0));
+        v["phone_type"] = PhoneTypeWord(
+            static_cast<PhoneType>(p.phoneType >= 1 && p.phoneType <= 3 ? p.phoneType : 0));
     return v;
 }
 
@@ -73,8 +72,8 @@ int RunMousePadCommand(int argc, char** argv, int first, std::FILE* out, std::FI
     for (int i = first; i < argc; ++i) {
         if (std::strcmp(argv[i], "--json") == 0)
             json = true;
-        else if (action.empty() && (std::strcmp(argv[i], "show") == 0 ||
-                                    std::strcmp(argv[i], "defaults") == 0))
+        else if (action.empty() &&
+                 (std::strcmp(argv[i], "show") == 0 || std::strcmp(argv[i], "defaults") == 0))
             action = argv[i];
         else {
             std::fprintf(err, "r730ctl: mousepad: unknown argument '%s' (show, defaults)\n",

@@ -3,8 +3,8 @@
 #include "devices/device_kind.h"
 #include "devices/zentrel_mouse_device.h"
 #include "shell/keyboard_page.h"
-#include "shell/mouse_page.h"
 #include "shell/mouse_pad_page.h"
+#include "shell/mouse_page.h"
 #include "shell/pending_page.h"
 
 DevicePage::DevicePage(DeviceHub& hub, CZentrelUSBDevice& device, QWidget* parent)

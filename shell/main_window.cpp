@@ -331,7 +331,8 @@ void CMainWnd::ShowBattery(CZentrelUSBDevice* device, const PowerStatus& status)
         return;
     emit lowBattery(device, *level);
     CDeviceOptionUI* entry = EntryOf(device);
-    const auto* name = entry ? FindControl<QLabel>(entry->Content(), "device_select_name") : nullptr;
+    const auto* name =
+        entry ? FindControl<QLabel>(entry->Content(), "device_select_name") : nullptr;
     const QString text =
         Tr("battery_low_text").arg(name ? name->text() : QString()).arg(status.percent);
     DebugTrace(text.toStdString());

@@ -160,7 +160,8 @@ class PadOnSim : public testing::Test {
         DeviceLink& link = pad_->CommandLink();
         std::lock_guard io(link.IoLock());
         ASSERT_TRUE(sim_->PlugCable());
-        ASSERT_TRUE(link.WiredInterface().Open(sim_->Cable().CommandPath(), true, true, true, false));
+        ASSERT_TRUE(
+            link.WiredInterface().Open(sim_->Cable().CommandPath(), true, true, true, false));
         link.SetOpened(true);
         link.SetConnection(kConnectionWired);
     }

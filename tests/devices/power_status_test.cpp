@@ -30,12 +30,16 @@ TEST(PowerStatus, RecordBytes) {
     EXPECT_EQ(ReadPowerStatus(nullptr, 0, DeviceKind::Mouse).percent, 0);
 }
 
-std::vector<int> Notices(LowBatteryNotices& n, std::initializer_list<int> percents,
-                         int charge = 0, int receiver = 1) {
+std::vector<int> Notices(LowBatteryNotices& n, std::initializer_list<int> percents, int charge = 0,
+                         int receiver = 1) {
     std::vector<int> said;
     for (int p : percents) {
-        const uint8_t record[] = {static_cast<uint8_t>(p), static_cast<uint8_t>(charge), 0,
-                                  static_cast<uint8_t>(receiver), 0, 0};
+        const uint8_t record[] = {static_cast<uint8_t>(p),
+                                  static_cast<uint8_t>(charge),
+                                  0,
+                                  static_cast<uint8_t>(receiver),
+                                  0,
+                                  0};
         if (auto level = n.Take(ReadPowerStatus(record, sizeof record, DeviceKind::Mouse)))
             said.push_back(*level);
     }

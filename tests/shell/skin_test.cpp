@@ -137,11 +137,10 @@ QSet<QString> UsedLanguageIds() {
         }
     }
     // The power panel's ids, built from the status record's values.
-    for (PhoneType phone : {PhoneType::None, PhoneType::IPhone, PhoneType::Samsung,
-                            PhoneType::Other})
+    for (PhoneType phone :
+         {PhoneType::None, PhoneType::IPhone, PhoneType::Samsung, PhoneType::Other})
         ids << PhoneTypeId(phone);
-    for (ChargeState charge :
-         {ChargeState::OnBattery, ChargeState::Charging, ChargeState::Charged})
+    for (ChargeState charge : {ChargeState::OnBattery, ChargeState::Charging, ChargeState::Charged})
         ids << QString("power_state_") + ChargeWord(charge);
     return ids;
 }
