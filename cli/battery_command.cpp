@@ -87,7 +87,7 @@ int RunBatteryCommand(const std::string& kind, int argc, char** argv, int first,
     const int r = ReadRecord(*device, record);
     if (r != kResultOk) {
         std::fprintf(err, "r730ctl: %s battery: no status: %s (result %d)\n", kind.c_str(),
-                     ResultText(r, kind.c_str()).c_str(), r);
+                     ResultText(r, kind).c_str(), r);
         return 1;
     }
     const PowerStatus s = ReadPowerStatus(record.data(), record.size(), row->kind);

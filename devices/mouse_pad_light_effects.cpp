@@ -51,7 +51,7 @@ void MoveRing(PadRippleState& s, ReactiveState& reactive, size_t ledCount, size_
 // The colourful ripple colour: the phase grows by 12; entries from 192 on wrap.
 Rgb NextRippleColour(uint8_t& phase) {
     phase = static_cast<uint8_t>(phase + kRippleSpacing);
-    const uint8_t d = phase >= kSpectrumPeriod ? phase - kSpectrumPeriod : phase;
+    const auto d = static_cast<uint8_t>(phase >= kSpectrumPeriod ? phase - kSpectrumPeriod : phase);
     return Spectrum()[d];
 }
 

@@ -100,7 +100,9 @@ void SettingsPage::BuildPowerPanel() {
     }
     if (auto* bar = FindControl<QWidget>(Content(), "DeviceProfileItem")) {
         if (QLayout* l = bar->parentWidget() ? bar->parentWidget()->layout() : nullptr) {
-            for (QBoxLayout* box : l->findChildren<QBoxLayout*>() << qobject_cast<QBoxLayout*>(l)) {
+            QList<QBoxLayout*> boxes = l->findChildren<QBoxLayout*>();
+            boxes << qobject_cast<QBoxLayout*>(l);
+            for (QBoxLayout* box : boxes) {
                 if (box && box->indexOf(bar) >= 0) {
                     box->insertWidget(box->indexOf(bar) + 1, power_);
                     return;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "devices/device_kind.h"
@@ -163,7 +164,7 @@ class PadOnSim : public testing::Test {
         ASSERT_TRUE(
             link.WiredInterface().Open(sim_->Cable().CommandPath(), true, true, true, false));
         link.SetOpened(true);
-        link.SetConnection(kConnectionWired);
+        link.SetConnection(kConnectionCable);
     }
     void Read() {
         EXPECT_EQ(pad_->ReadPad(), kResultOk);
