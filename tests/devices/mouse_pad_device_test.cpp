@@ -100,7 +100,7 @@ TEST(PadEffects, SingleColourWaveAtPhase95) {
 // The seeded ripples light something and move on, zone by zone (both LEDs of
 // a zone alike, LED 0 untouched) or LED by LED.
 TEST(PadEffects, SeededRipplesShowAndMove) {
-    for (uint8_t fx : {0, 1}) {
+    for (uint8_t fx = 0; fx <= 1; ++fx) {
         ReactiveState reactive;
         reactive.wave[0] = 1;
         PadRippleState s;
@@ -157,7 +157,9 @@ class PadOnSim : public testing::Test {
         t.wiredMs = t.receiverMs = 300;
         t.pauseBeforeReadMs = 1;
         pad_->CommandLink().SetTimeouts(t);
-        PrepareDevice(*pad_);
+        // As the application prepares it, without a page (which would take the LEDs away).
+        pad_->LoadLibraries();
+        pad_->LoadPadProfile();
         DeviceLink& link = pad_->CommandLink();
         std::lock_guard io(link.IoLock());
         ASSERT_TRUE(sim_->PlugCable());
@@ -279,7 +281,7 @@ TEST_F(PadOnSim, RestoreDefaultsReplacesTheProfile) {
 }
 
 TEST_F(PadOnSim, StatusCarriesThePhoneOnThePad) {
-    for (uint8_t phone : {0, 1, 2, 3}) {
+    for (uint8_t phone = 0; phone <= 3; ++phone) {
         SimOptions o;
         o.phoneType = phone;
         Plug(o);
