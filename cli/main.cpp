@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "cli/battery_command.h"
 #include "cli/device_kinds.h"
 #include "cli/global_options.h"
 #include "cli/gun_command.h"
@@ -13,6 +14,7 @@
 #include "cli/macro_command.h"
 #include "cli/monitor_command.h"
 #include "cli/mouse_command.h"
+#include "cli/mousepad_command.h"
 #include "cli/profile_command.h"
 #include "cli/raw_command.h"
 #include "cli/sim_session.h"
@@ -126,6 +128,13 @@ void PrintHelp(std::FILE* out) {
         "        --bands v1,...,v25] [--seed S] [--json]\n"
         "                       run the kind's lighting preview offline (no device) for\n"
         "                       K effect steps; print each LED's r,g,b,a after each step\n"
+        "  mousepad show|defaults [--json]\n"
+        "                       read the mouse pad (its profile and its block), then\n"
+        "                       show its lighting, or restore the default profile and\n"
+        "                       write it to the pad\n"
+        "  DEVICE battery [--json]\n"
+        "                       the status of a mouse, keyboard or mouse pad: charge and\n"
+        "                       charging state, connection, the phone lying on the pad\n"
         "  DEVICE profile SUBCOMMAND [--json]\n"
         "                       the profiles of a device kind in the user's data folder;\n"
         "                       DEVICE: mouse, keyboard, mousepad, headset. copy, rename,\n"
@@ -199,6 +208,8 @@ int RunCommand(int argc, char** argv, int index) {
         return RunLightRender(command, argc, argv, index + 3, stdout, stderr);
     if (IsKindName(command) && index + 1 < argc && std::strcmp(argv[index + 1], "profile") == 0)
         return RunProfileCommand(command, argc, argv, index + 2, stdout, stderr);
+    if (IsKindName(command) && index + 1 < argc && std::strcmp(argv[index + 1], "battery") == 0)
+        return RunBatteryCommand(command, argc, argv, index + 2, stdout, stderr);
     if ((command == "mouse" || command == "keyboard") && index + 1 < argc &&
         std::strcmp(argv[index + 1], "macro") == 0)
         return RunMacroCommand(command, argc, argv, index + 2, stdout, stderr);
@@ -208,6 +219,8 @@ int RunCommand(int argc, char** argv, int index) {
         return RunMouseCommand(argc, argv, index + 1, stdout, stderr);
     if (command == "keyboard")
         return RunKeyboardCommand(argc, argv, index + 1, stdout, stderr);
+    if (command == "mousepad")
+        return RunMousePadCommand(argc, argv, index + 1, stdout, stderr);
     std::fprintf(stderr, "r730ctl: unknown command '%s' (see r730ctl --help)\n", command.c_str());
     return 2;
 }

@@ -4,10 +4,12 @@
 #include "devices/device_types.h"
 #include "devices/generic_device.h"
 #include "devices/keyboard_snapshot.h"
+#include "devices/mouse_pad_snapshot.h"
 #include "devices/mouse_snapshot.h"
 #include "devices/profile_apply.h"
 #include "devices/zentrel_keyboard_device.h"
 #include "devices/zentrel_mouse_device.h"
+#include "devices/zentrel_mouse_pad_device.h"
 #include "link/supported_devices.h"
 #include "profiles/profile_list.h"
 
@@ -20,7 +22,7 @@ std::unique_ptr<CZentrelUSBDevice> MakeKeyboard() {
     return std::make_unique<CZentrelKeyboardDevice>();
 }
 std::unique_ptr<CZentrelUSBDevice> MakeMousePad() {
-    return std::make_unique<GenericDevice>(kTypeMousePad);
+    return std::make_unique<CZentrelMousePadDevice>();
 }
 std::unique_ptr<CZentrelUSBDevice> MakeHeadset() {
     return std::make_unique<GenericDevice>(kTypeHeadset);
@@ -32,6 +34,9 @@ void MouseTakesProfileId(CZentrelUSBDevice& device, const std::string& id) {
 void KeyboardTakesProfileId(CZentrelUSBDevice& device, const std::string& id) {
     static_cast<CZentrelKeyboardDevice&>(device).SetProfileFileName(id);
 }
+void MousePadTakesProfileId(CZentrelUSBDevice& device, const std::string& id) {
+    static_cast<CZentrelMousePadDevice&>(device).SetProfileFileName(id);
+}
 
 constexpr std::array<DeviceKindRow, kDeviceKindCount> kKinds = {{
     {DeviceKind::Mouse, "mouse", 0, kTypeMouse, kTypeMouseReceiver, profile_list::kKindMouse, 2,
@@ -40,7 +45,7 @@ constexpr std::array<DeviceKindRow, kDeviceKindCount> kKinds = {{
      profile_list::kKindKeyboard, 1, MakeKeyboard, KeyboardTakesProfileId,
      TakeKeyboardSnapshotShared},
     {DeviceKind::MousePad, "mousepad", 2, kTypeMousePad, 0, profile_list::kKindMousePad, 3,
-     MakeMousePad, nullptr, TakeBasicSnapshot},
+     MakeMousePad, MousePadTakesProfileId, TakeMousePadSnapshotShared},
     {DeviceKind::Headset, "headset", 3, kTypeHeadset, 0, profile_list::kKindHeadset, 4, MakeHeadset,
      nullptr, TakeBasicSnapshot},
 }};
@@ -81,6 +86,9 @@ int DeviceKindRow::KeyCount() const {
 }
 bool DeviceKindRow::Wireless() const {
     return PageRow(*this).wireless != 0;
+}
+bool DeviceKindRow::ReportsStatus() const {
+    return Wireless() || kind == DeviceKind::MousePad;
 }
 
 const std::array<DeviceKindRow, kDeviceKindCount>& DeviceKinds() {

@@ -36,6 +36,9 @@ struct DeviceKindRow {
     int LedCount() const;
     int KeyCount() const;
     bool Wireless() const;
+    // Answers the status command: the wireless kinds (battery) and the mouse
+    // pad (the phone lying on it).
+    bool ReportsStatus() const;
 };
 
 inline constexpr size_t kDeviceKindCount = 4;

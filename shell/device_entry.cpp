@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 
 #include "devices/device_kind.h"
+#include "devices/power_status.h"
 #include "devices/zentrel_usb_device.h"
 #include "shell/language.h"
 #include "shell/skin.h"
@@ -153,8 +154,16 @@ bool CDeviceOptionUI::TimerActive(int timerId) const {
 
 void CDeviceOptionUI::ShowStatus(const std::vector<uint8_t>& record) {
     auto* power = FindControl<QLabel>(content_, "device_power");
-    if (!power || record.size() < 2)
+    if (!power)
         return;
-    power->setText(QString("%1%").arg(record[0]));
+    const PowerStatus s = ReadPowerStatus(record.data(), record.size(), KindOf(*device_).kind);
+    // The entry tells the battery of a wireless device; a pad has none.
+    if (!s.HasBattery() || !device_->Wireless()) {
+        power->hide();
+        return;
+    }
+    const bool charging = s.charge == ChargeState::Charging;
+    power->setText(QString("%1%%2").arg(s.percent).arg(charging ? QString(" ⚡") : QString()));
+    power->setProperty("low", s.percent <= kLowBatteryLevels[0] && !charging);
     power->setVisible(true);
 }

@@ -309,7 +309,7 @@ void DeviceHub::RunEntryTimer(CZentrelUSBDevice* target, int timerId) {
                         MarkHandOff();
                         emit armTimer(device, kTimerWirelessStatus, 2000);
                     }
-                    if (device->Wireless()) {
+                    if (KindOf(*device).ReportsStatus()) {
                         MarkHandOff();
                         emit armTimer(device, kTimerPowerStatus, 50);
                     }
@@ -320,7 +320,7 @@ void DeviceHub::RunEntryTimer(CZentrelUSBDevice* target, int timerId) {
                         device->ReadActiveProfile();  // shows what it read
                     return;
                 case kTimerPowerStatus:
-                    if (!link.Opened() || !device->Wireless())
+                    if (!link.Opened() || !KindOf(*device).ReportsStatus())
                         return;
                     device->ReadStatusBlock();
                     MarkHandOff();

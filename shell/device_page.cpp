@@ -3,6 +3,7 @@
 #include "devices/device_kind.h"
 #include "devices/zentrel_mouse_device.h"
 #include "shell/keyboard_page.h"
+#include "shell/mouse_pad_page.h"
 #include "shell/mouse_page.h"
 #include "shell/pending_page.h"
 
@@ -25,6 +26,10 @@ DevicePage* MakeKeyboardPage(DeviceHub& hub, CZentrelUSBDevice& device, QWidget*
     return new KeyboardPage(hub, static_cast<CZentrelKeyboardDevice&>(device), parent);
 }
 
+DevicePage* MakeMousePadPage(DeviceHub& hub, CZentrelUSBDevice& device, QWidget* parent) {
+    return new MousePadPage(hub, static_cast<CZentrelMousePadDevice&>(device), parent);
+}
+
 DevicePage* MakePendingPage(DeviceHub& hub, CZentrelUSBDevice& device, QWidget* parent) {
     return new PendingPage(hub, device, parent);
 }
@@ -37,7 +42,7 @@ struct PageRow {
 constexpr PageRow kPages[] = {
     {DeviceKind::Mouse, MakeMousePage},
     {DeviceKind::Keyboard, MakeKeyboardPage},
-    {DeviceKind::MousePad, MakePendingPage},
+    {DeviceKind::MousePad, MakeMousePadPage},
     {DeviceKind::Headset, MakePendingPage},
 };
 

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "devices/device_kind.h"
 #include "devices/zentrel_mouse_device.h"
 #include "link/debug_trace.h"
 #include "profiles/data_folders.h"
@@ -143,7 +144,7 @@ void CMainWnd::SetupTray() {
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return;
     tray_ = new QSystemTrayIcon(windowIcon(), this);
-    tray_->setToolTip(QString::fromLatin1(kApplicationTitle));
+    tray_->setToolTip(TrayToolTip());
     trayMenu_ = new QMenu(this);
     QAction* show = trayMenu_->addAction(QString());
     show->setObjectName("show_menu");
@@ -203,6 +204,12 @@ void CMainWnd::OnEntryShown(CZentrelUSBDevice* device, bool visible) {
     const bool anyShown = std::any_of(entries_.begin(), entries_.end(),
                                       [](CDeviceOptionUI* e) { return e->Shown(); });
     entry->SetShown(visible);
+    if (!visible) {  // a new connection is told its low levels again
+        lowBattery_.remove(device);
+        batteries_.remove(device);
+        if (tray_)
+            tray_->setToolTip(TrayToolTip());
+    }
     if (visible && (!anyShown || !current_))
         ShowDevice(device);
     if (!visible && current_ == device) {
@@ -318,6 +325,40 @@ void CMainWnd::OnStatus(CZentrelUSBDevice* device, const StatusRecord& record) {
         entry->ShowStatus(record);
     if (DevicePage* page = PageOf(device))
         page->ShowStatus(record);
+    ShowBattery(device, ReadPowerStatus(record.data(), record.size(), KindOf(*device).kind));
+}
+
+void CMainWnd::ShowBattery(CZentrelUSBDevice* device, const PowerStatus& status) {
+    if (!status.HasBattery() || !device->Wireless())
+        return;
+    batteries_[device] = status.percent;
+    if (tray_)
+        tray_->setToolTip(TrayToolTip());
+    const std::optional<int> level = lowBattery_[device].Take(status);
+    if (!level)
+        return;
+    emit lowBattery(device, *level);
+    CDeviceOptionUI* entry = EntryOf(device);
+    const auto* name =
+        entry ? FindControl<QLabel>(entry->Content(), "device_select_name") : nullptr;
+    const QString text =
+        Tr("battery_low_text").arg(name ? name->text() : QString()).arg(status.percent);
+    DebugTrace(text.toStdString());
+    if (tray_)
+        tray_->showMessage(Tr("battery_low_title"), text, QSystemTrayIcon::Warning, 10000);
+}
+
+QString CMainWnd::TrayToolTip() const {
+    QString tip = QString::fromLatin1(kApplicationTitle);
+    for (CZentrelUSBDevice* d : order_) {
+        const auto it = batteries_.find(d);
+        CDeviceOptionUI* entry = EntryOf(d);
+        if (it == batteries_.end() || !entry || !entry->Shown())
+            continue;
+        const auto* name = FindControl<QLabel>(entry->Content(), "device_select_name");
+        tip += "\n" + Tr("tray_battery_line").arg(name ? name->text() : QString()).arg(*it);
+    }
+    return tip;
 }
 
 void CMainWnd::BringToFront() {

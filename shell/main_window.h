@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "devices/power_status.h"
 #include "shell/notify_pump.h"
 
 class CDeviceOptionUI;
@@ -52,10 +53,15 @@ class CMainWnd : public QWidget {
 
     // The dispatcher of every control's notifications.
     void Notify(const Notification& n);
+    // The tray icon's tooltip: the title and the battery of each wireless device.
+    QString TrayToolTip() const;
 
   signals:
     // The page of a device was shown (tests wait for it).
     void pageShown(CZentrelUSBDevice* device);
+    // A wireless device fell to a low battery level (15 or 5 %); said once
+    // per level while it stays connected.
+    void lowBattery(CZentrelUSBDevice* device, int level);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -81,6 +87,7 @@ class CMainWnd : public QWidget {
     void SelectNeighbour(int direction);
     void UpdateNotices();
     void HideToTray();
+    void ShowBattery(CZentrelUSBDevice* device, const PowerStatus& status);
     void ToggleFromTray();
     // Whether the program drives the devices' lights (command 28 and the previews).
     void SetLightControl(bool on);
@@ -112,6 +119,8 @@ class CMainWnd : public QWidget {
     CZentrelUSBDevice* previewDevice_ = nullptr;  // the page last told whether it is seen
     bool previewOn_ = false;                      // and what it was told
     bool exposureWatched_ = false;
+    QMap<CZentrelUSBDevice*, int> batteries_;  // the last charge of each wireless device shown
+    QMap<CZentrelUSBDevice*, LowBatteryNotices> lowBattery_;
     QSystemTrayIcon* tray_ = nullptr;
     QMenu* trayMenu_ = nullptr;
     QPoint dragOffset_;

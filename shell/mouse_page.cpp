@@ -16,6 +16,7 @@
 #include "devices/device_kind.h"
 #include "devices/key_data.h"
 #include "devices/profile_apply.h"
+#include "editors/mp_device_power.h"
 #include "editors/shoot_control.h"
 #include "link/debug_trace.h"
 #include "link/result_codes.h"
@@ -92,8 +93,8 @@ void MousePage::OnFeatureTabShown(int tab) {
     featureTab_ = tab;
     if (auto* picture = Control<QWidget>(Content(), "mouse_device_picture"))
         picture->setVisible(tab != kFiringTab);
-    if (auto* battery = Control<QLabel>(Content(), "device_battery"))
-        battery->setVisible(tab != kFiringTab && batteryShown_);
+    if (CMpDevicePowerUI* power = PowerPanel())
+        power->setVisible(tab != kFiringTab);
     if (tab == kFiringTab)
         SetHintId("shoot_hint");
     else if (auto* pages = Control<QStackedWidget>(Content(), "mouse_device_seting_layout"))
@@ -197,17 +198,6 @@ void MousePage::ShowState(const MouseSnapshot& s) {
 
 void MousePage::DoShowFrame() {
     ledPicture_->Show(mouse_.Frame());
-}
-
-void MousePage::DoShowStatus(const StatusRecord& record) {
-    auto* battery = Control<QLabel>(Content(), "device_battery");
-    if (!battery || record.size() < 2)
-        return;
-    const int charge = record[0];
-    const bool charging = record[1] != 0;
-    battery->setText(QString("%1%%2").arg(charge).arg(charging ? QString(" ⚡") : QString()));
-    batteryShown_ = true;
-    battery->setVisible(featureTab_ != kFiringTab);
 }
 
 void MousePage::Edit(const std::string& field,

@@ -43,7 +43,6 @@ class MousePage final : public SettingsPage {
     void OnFeatureTabShown(int tab) override;
     void DoShowSnapshot(const SnapshotPtr& snapshot) override;
     void DoShowFrame() override;
-    void DoShowStatus(const StatusRecord& record) override;
     bool DoHandleNotify(const Notification& n) override;
 
     void ShowState(const MouseSnapshot& state);
@@ -66,7 +65,6 @@ class MousePage final : public SettingsPage {
     CZentrelMouseDevice& mouse_;
     CShootControlUI* shoot_ = nullptr;
     int featureTab_ = 0;
-    bool batteryShown_ = false;  // a battery record came
     QVector<CLedDotUI*> leds_;
     LedPicture* ledPicture_ = nullptr;
     MouseSnapshot state_;

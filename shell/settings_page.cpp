@@ -12,7 +12,9 @@
 #include <cstring>
 
 #include "devices/device_kind.h"
+#include "devices/power_status.h"
 #include "devices/profile_apply.h"
+#include "editors/mp_device_power.h"
 #include "link/result_codes.h"
 #include "profiles/feature_tabs.h"
 #include "profiles/folder_lock.h"
@@ -85,8 +87,53 @@ SettingsPage::SettingsPage(DeviceHub& hub, CZentrelUSBDevice& device, const char
     connect(bar_, &CDeviceProfileUI::resetDone, this, &SettingsPage::ReloadProfile);
     hintReset_.setSingleShot(true);
     connect(&hintReset_, &QTimer::timeout, this, &SettingsPage::ShowDefaultHint);
+    if (KindOf(device).ReportsStatus())
+        BuildPowerPanel();
     if (auto* battery = FindControl<QLabel>(Content(), "device_battery"))
         battery->hide();
+}
+
+// The panel goes into the layout's "device_power_slot", else where the
+// layout has its battery label, else beside the profile bar.
+void SettingsPage::BuildPowerPanel() {
+    power_ = new CMpDevicePowerUI(
+        KindOf(Device()).kind, SkinFolder(),
+        [](const QString& id) { return AppLanguage().Text(id); }, Content());
+    if (auto* slot = FindControl<QWidget>(Content(), "device_power_slot"); slot && slot->layout()) {
+        slot->layout()->addWidget(power_);
+        return;
+    }
+    if (auto* battery = FindControl<QLabel>(Content(), "device_battery")) {
+        if (QLayout* l = battery->parentWidget() ? battery->parentWidget()->layout() : nullptr) {
+            if (QLayoutItem* old = l->replaceWidget(battery, power_)) {
+                delete old;
+                delete battery;
+                return;
+            }
+        }
+    }
+    if (auto* bar = FindControl<QWidget>(Content(), "DeviceProfileItem")) {
+        if (QLayout* l = bar->parentWidget() ? bar->parentWidget()->layout() : nullptr) {
+            QList<QBoxLayout*> boxes = l->findChildren<QBoxLayout*>();
+            boxes << qobject_cast<QBoxLayout*>(l);
+            for (QBoxLayout* box : boxes) {
+                if (box && box->indexOf(bar) >= 0) {
+                    box->insertWidget(box->indexOf(bar) + 1, power_);
+                    return;
+                }
+            }
+        }
+    }
+    power_->setParent(Content());
+    power_->hide();  // the layout has no room for it
+}
+
+void SettingsPage::DoShowStatus(const StatusRecord& record) {
+    if (!power_)
+        return;
+    power_->ShowStatus(record.data(), record.size());
+    const PowerStatus s = ReadPowerStatus(record.data(), record.size(), power_->Kind());
+    power_->ShowPowerLayout(s.HasPhone() ? s.phone != PhoneType::None : Device().Wireless());
 }
 
 // A wheel turned over a slider the user is not working with scrolls past it

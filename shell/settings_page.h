@@ -14,6 +14,7 @@
 #include "shell/device_page.h"
 
 class CDeviceProfileUI;
+class CMpDevicePowerUI;
 
 class SettingsPage : public DevicePage {
     Q_OBJECT
@@ -23,6 +24,8 @@ class SettingsPage : public DevicePage {
                  QWidget* parent);
 
     CDeviceProfileUI* ProfileBar() const { return bar_; }
+    // The power panel of a device that reports a status (null for the others).
+    CMpDevicePowerUI* PowerPanel() const { return power_; }
 
   signals:
     // An edit finished on the device's queue (for tests and the busy display).
@@ -54,6 +57,10 @@ class SettingsPage : public DevicePage {
 
   private:
     void DoSelectFeatureTab(int tab) override;
+    // The panel is shown for a wireless device and, on the mouse pad, while a
+    // phone lies on it.
+    void DoShowStatus(const StatusRecord& record) override;
+    void BuildPowerPanel();
     void ShowEditResult(const DeviceCommit& c, bool writesDevice);
     void ShowDefaultHint();
     void ApplyProfile(int index);
@@ -61,6 +68,7 @@ class SettingsPage : public DevicePage {
     void ProfileDone(int keyData, const KeyDataMessage& message);
 
     CDeviceProfileUI* bar_ = nullptr;
+    CMpDevicePowerUI* power_ = nullptr;
     QString pendingNote_;
     QTimer hintReset_;  // puts the hint line back after an edit's result
     QString hintId_ = "device_tishi_info";

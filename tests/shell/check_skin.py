@@ -72,6 +72,12 @@ REQUIRED = {
         'scroll_speed_slider': SL, 'double_click_slider': SL, 'device_tishi_info': LA,
         'ShootControlItem': W,
     },
+    'mousepad_page.ui': {
+        'mousepad_page': W, 'DeviceProfileItem': W, 'default_btn': PB, 'deng_Op_tab': RB,
+        'mousepad_device_key_light': W, 'mousepad_picture_image': LA, **rng('light_', 15, 'CLedDotUI'),
+        'device_power_slot': W, 'device_function_layout': SW, 'LightControlItem': W,
+        'device_tishi_info': LA,
+    },
     'shoot_control.ui': {
         'ShootControl': W, **rng('shoot_gun_op_', 4, RB), 'shoot_image_display_switch': SW,
         **rng('shoot_image_', 4, W), 'shootdate_import_btn': PB, 'shootdate_export_btn': PB,

@@ -18,6 +18,7 @@
 
 #include <memory>
 
+#include "devices/power_status.h"
 #include "link/debug_trace.h"
 #include "shell/language.h"
 #include "shell/led_dot.h"
@@ -125,7 +126,7 @@ QSet<QString> UsedLanguageIds() {
     }
     // Language ids in the code are string literals of these shapes.
     const QRegularExpression inCode(
-        R"re("(message_text_\d+|[a-z_]+_name_text|control_light_(?:on|off)|edit_(?:result|reason)_[a-z_]+|dpi_(?:range_tip|rounded|clamped)|profile_(?:delete_confirm|export_failed|import_refused)|pointer_values_note|tray_notice_text|key_info_(?:text|none)|keyboard_tishi_info|nodevice_(?:receiver_|access_)?text|show_menu|exit|device_page_pending|UpdateTiShi\w*|mouse_move_to_[a-z]+_text|shoot_(?:sent|not_sent|value_range|write_failed|import_refused|export_failed|reset_failed|hint))")re");
+        R"re("(message_text_\d+|[a-z_]+_name_text|control_light_(?:on|off)|edit_(?:result|reason)_[a-z_]+|dpi_(?:range_tip|rounded|clamped)|profile_(?:delete_confirm|export_failed|import_refused)|pointer_values_note|tray_notice_text|key_info_(?:text|none)|keyboard_tishi_info|nodevice_(?:receiver_|access_)?text|show_menu|exit|device_page_pending|UpdateTiShi\w*|mouse_move_to_[a-z]+_text|shoot_(?:sent|not_sent|value_range|write_failed|import_refused|export_failed|reset_failed|hint)|mousepad_tishi_info|power_(?:tip|wireless_tip)|battery_low_(?:title|text)|tray_battery_line)")re");
     for (const char* folder : {"/shell", "/editors"}) {
         QDirIterator sources(QStringLiteral(R730_SOURCE_DIR) + folder, {"*.cpp", "*.h"},
                              QDir::Files);
@@ -137,6 +138,12 @@ QSet<QString> UsedLanguageIds() {
                 ids << m.captured(1);
         }
     }
+    // The power panel's ids, built from the status record's values.
+    for (PhoneType phone :
+         {PhoneType::None, PhoneType::IPhone, PhoneType::Samsung, PhoneType::Other})
+        ids << PhoneTypeId(phone);
+    for (ChargeState charge : {ChargeState::OnBattery, ChargeState::Charging, ChargeState::Charged})
+        ids << QString("power_state_") + ChargeWord(charge);
     return ids;
 }
 
@@ -151,6 +158,8 @@ TEST(Skin, EveryLanguageHasEveryIdInUse) {
     EXPECT_TRUE(used.contains("edit_reason_no_reply"));
     EXPECT_TRUE(used.contains("mouse_move_to_left_text"));  // the shoot editor's
     EXPECT_TRUE(used.contains("shoot_import_refused"));
+    EXPECT_TRUE(used.contains("battery_low_text"));
+    EXPECT_TRUE(used.contains("mousepad_tishi_info"));
     for (const LanguageEntry& entry : language.Table()) {
         QHash<QString, QString> texts;
         ASSERT_TRUE(Language::ReadLanguageFile(SkinFolder() + entry.file, texts))
