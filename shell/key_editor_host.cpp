@@ -43,6 +43,11 @@ KeyEditorHost::~KeyEditorHost() {
         AppKeyCapture().Claim(false);
 }
 
+// The device queue's results arrive as calls for the UI thread.
+bool KeyEditorHost::event(QEvent* event) {
+    return HandleUiCall(event) || QObject::event(event);
+}
+
 void KeyEditorHost::OpenKey(int key, const KeyEntry& entry, const QString& title) {
     if (!editor_)
         return;

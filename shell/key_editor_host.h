@@ -47,6 +47,9 @@ class KeyEditorHost : public QObject {
     // The key data was sent: the result and the message shown ("" none).
     void keyDataSent(int r, const QString& message);
 
+  protected:
+    bool event(QEvent* event) override;
+
   private:
     void Store(int key, const KeyEntry& entry);
     void SaveToDevice();

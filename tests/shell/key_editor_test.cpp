@@ -253,20 +253,22 @@ TEST_F(KeyEditorTest, MouseEditsReachTheProfileAndTheKeyTable) {
 TEST_F(KeyEditorTest, MacrosThatDoNotFitRestoreTheEditedKey) {
     ASSERT_NO_FATAL_FAILURE(StartMouse());
     auto* mouse = static_cast<CZentrelMouseDevice*>(window_->Current());
-    hub_->RunAndWait(mouse, [mouse] {
+    hub_->RunAndWait(mouse, [this, mouse] {
         CMacroLibrary library(mouse->ProfileFolder());
         ASSERT_FALSE(library.Create().empty());
-        std::vector<MacroRow> rows;
         Json::Value event(Json::objectValue);
-        event["Type"] = 10;
-        event["Button"] = 4;
-        event["Action"] = "down";
-        event["Delay"] = "0";
+        event["Type"] = 1;
+        event["Button"] = 1;
+        event["Action"] = "up";
+        event["Delay"] = "1";
+        Json::Value events(Json::arrayValue);
         for (int e = 0; e < 65; ++e)  // one over the 64 a macro may hold
-            rows.push_back({"1", CJsonFileUtil::StyledText(event)});
-        ASSERT_EQ(library.Save(0, rows), 0);
+            events.append(event);
+        Json::Value doc(Json::objectValue);
+        doc["Events"] = events;
+        ASSERT_EQ(CJsonFileUtil::WriteJsonFile(library.MacroFilePath(0), doc), 0);
+        hub_->PublishSnapshot(mouse);
     });
-    hub_->PublishSnapshot(mouse);
     ASSERT_TRUE(WaitFor([&] { return Editor()->Model().MacroNames().size() == 1; }));
     Click("key_4");
     ChooseFunction(FunctionType::Macro);
@@ -296,28 +298,28 @@ TEST_F(KeyEditorTest, AssignmentsShowInTheControls) {
     EXPECT_GE(function->findData("9"), 0);
 
     const KeyAssignment factory = KeyAssignment::FromPacked(0, 0x200004);  // A
-    auto open = [&](unsigned packed) {
+    auto show = [&](unsigned packed) {
         Host()->OpenKey(0, KeyEntry{KeyAssignment::FromPacked(0, packed), factory}, "key");
     };
-    open(0x200004);  // equal to the default: the default type
+    show(0x200004);  // equal to the default: the default type
     EXPECT_EQ(function->currentData().toString(), "0");
-    open(0x1200FF);  // one notch down
+    show(0x1200FF);  // one notch down
     EXPECT_EQ(Control<QLineEdit>("keyset_mousewheel_num_edit")->text(), "1");
     EXPECT_EQ(Control<QComboBox>("keyset_mousewheel_combo")->currentIndex(), 1);
-    open(0x110581);  // tilt right once
+    show(0x110581);  // tilt right once
     EXPECT_EQ(Control<QLineEdit>("keyset_mouseswing_num_edit")->text(), "1");
     EXPECT_EQ(Control<QComboBox>("keyset_mouseswing_combo")->currentIndex(), 1);
     EXPECT_EQ(Control<QLineEdit>("keyset_mouseswing_speed_edit")->text(), "5");
-    open(0x200205);  // Shift + B
+    show(0x200205);  // Shift + B
     EXPECT_EQ(function->currentData().toString(), "6");
     EXPECT_TRUE(Control<QAbstractButton>("key_ComBox_check_2")->isChecked());
     EXPECT_EQ(Control<QLineEdit>("keyset_keyboard_text_edit")->text(),
               AppLanguage().Text("keyboard_key_B"));
-    open(0x2000F0);  // no such key: the field is emptied, no option selected
+    show(0x2000F0);  // no such key: the field is emptied, no option selected
     EXPECT_TRUE(Control<QLineEdit>("keyset_keyboard_text_edit")->text().isEmpty());
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(Control<QAbstractButton>(QString("key_ComBox_check_%1").arg(i))->isChecked());
-    open(0xC00000);  // a category without a function type hides the panel
+    show(0xC00000);  // a category without a function type hides the panel
     EXPECT_TRUE(Control<QWidget>("keyset_layout")->isHidden());
 }
 
