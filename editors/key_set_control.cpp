@@ -155,6 +155,8 @@ void CKeySetControlUI::Bind(int deviceKind) {
     }
     bound_ = true;
     FillLists();
+    // The number fields start with the layout's values (a count of 1, ...).
+    Collect();
     Reset();
     model_.Controls().buttonsEnabled = false;
     Show();

@@ -1,6 +1,7 @@
 #include "shell/key_editor_host.h"
 
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "devices/key_data.h"
@@ -25,10 +26,17 @@ KeyEditorHost::KeyEditorHost(DeviceHub& hub, CZentrelUSBDevice& device, QWidget*
     AppLanguage().Translate(layout);
     editor_ = new CKeySetControlUI(
         layout, [](const QString& id) { return AppLanguage().Text(id); }, slot);
+    // Below the keyboard's picture the room is short: the editor scrolls there.
+    auto* scroll = new QScrollArea(slot);
+    scroll->setObjectName("keyset_scroll");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(editor_);
     if (!slot->layout())
         new QVBoxLayout(slot);
     slot->layout()->setContentsMargins(0, 0, 0, 0);
-    slot->layout()->addWidget(editor_);
+    slot->layout()->addWidget(scroll);
     editor_->Bind(deviceKind);
     connect(editor_, &CKeySetControlUI::applyRequested, this, &KeyEditorHost::Store);
     connect(editor_, &CKeySetControlUI::saveToDeviceRequested, this, &KeyEditorHost::SaveToDevice);

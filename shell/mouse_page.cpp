@@ -157,6 +157,8 @@ void MousePage::OnFeatureTabShown(int tab) {
         battery->setVisible(tab != kFiringTab && batteryShown_);
     if (tab == kFiringTab)
         SetHintId("shoot_hint");
+    else if (tab == kKeysTab)
+        SetHintId("keyset_hint_line");  // the buttons' functions go with "save to device"
     else if (auto* pages = Control<QStackedWidget>(Content(), "mouse_device_seting_layout"))
         ShowSettingsPage(pages->currentIndex());
 }
