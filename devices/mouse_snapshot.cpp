@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "devices/zentrel_mouse_device.h"
+#include "profiles/macro_library.h"
 
 MouseSnapshot TakeMouseSnapshot(CZentrelMouseDevice& mouse) {
     MouseSnapshot s;
@@ -30,6 +31,10 @@ MouseSnapshot TakeMouseSnapshot(CZentrelMouseDevice& mouse) {
     const std::vector<std::string>& names = mouse.Library().effectNames;
     if (s.lightEffect >= 0 && static_cast<size_t>(s.lightEffect) < names.size())
         s.lightEffectName = names[static_cast<size_t>(s.lightEffect)];
+    s.keys = mouse.Keys();
+    CMacroLibrary library(mouse.ProfileFolder());
+    for (const MacroEntry& entry : library.Load())
+        s.macroNames.push_back(entry.name);
     return s;
 }
 

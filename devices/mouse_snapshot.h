@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "devices/device_snapshot.h"
 #include "devices/light_tables.h"
@@ -36,7 +37,9 @@ struct MouseSnapshot : DeviceSnapshot {
     int calibrationOption = 0;
     int rippleOption = 0;
     int lightEffect = 0;
-    std::string lightEffectName;  // "" when the effect list has no name for it
+    std::string lightEffectName;          // "" when the effect list has no name for it
+    std::vector<KeyEntry> keys;           // the buttons' functions, in key-list order
+    std::vector<std::string> macroNames;  // the macro library, in library order
 };
 
 MouseSnapshot TakeMouseSnapshot(CZentrelMouseDevice& mouse);

@@ -11,7 +11,9 @@
 #include "devices/device_types.h"
 #include "devices/key_assignment_editor.h"
 #include "devices/keyboard_layout.h"
+#include "editors/key_set_control.h"
 #include "shell/key_cap.h"
+#include "shell/key_editor_host.h"
 #include "shell/key_reaction_filter.h"
 #include "shell/keyboard_picture.h"
 #include "shell/language.h"
@@ -79,6 +81,12 @@ KeyboardPage::KeyboardPage(DeviceHub& hub, CZentrelKeyboardDevice& keyboard, QWi
     // Typing in the window lights the reactive effects.
     qApp->installEventFilter(new KeyReactionFilter(keyboard, this));
     BuildKeyCaps();
+    keys_ = new KeyEditorHost(
+        hub, keyboard, Content(), kTypeKeyboard,
+        [](CZentrelUSBDevice& d, size_t position, const KeyAssignment& a) {
+            return static_cast<CZentrelKeyboardDevice&>(d).StoreKeyAssignment(position, a);
+        },
+        this);
     SelectFeatureTab(kPerformanceTab);
     auto* slider = FindControl<QSlider>(Content(), "repeat_rate_slider");
     auto* value = FindControl<QLabel>(Content(), "repeat_rate_slider_value");
@@ -123,6 +131,7 @@ CKeyCapUI* KeyboardPage::KeyCap(size_t position) const {
 }
 
 void KeyboardPage::ShowKeyLabels() {
+    keys_->SetMacroNames(state_.macroNames);
     for (size_t j = 0; j < kKeyboardPositionCount; ++j) {
         CKeyCapUI* cap = KeyCap(j);
         if (!cap)
@@ -133,10 +142,27 @@ void KeyboardPage::ShowKeyLabels() {
         cap->setAccessibleName(label);
     }
     if (picked_ >= 0)
-        PickKey(picked_);
+        ShowPickedKey(picked_);
 }
 
+// A key picked on the picture opens in the key editor.
 void KeyboardPage::PickKey(int position) {
+    ShowPickedKey(position);
+    if (!KeyCap(static_cast<size_t>(position)))
+        return;
+    const KeyboardSnapshotKey& k = state_.keys[static_cast<size_t>(position)];
+    keys_->OpenKey(position, KeyEntry{k.current, k.factory}, KeyTitle(position));
+}
+
+QString KeyboardPage::KeyTitle(int position) const {
+    const KeyboardSnapshotKey& k = state_.keys[static_cast<size_t>(position)];
+    return AppLanguage()
+        .Text("keyset_key_title_text")
+        .arg(position)
+        .arg(LabelOf(k.current, state_.macroNames));
+}
+
+void KeyboardPage::ShowPickedKey(int position) {
     if (CKeyCapUI* before = picked_ >= 0 ? KeyCap(static_cast<size_t>(picked_)) : nullptr)
         before->SetPicked(false);
     picked_ = position;
@@ -161,6 +187,8 @@ void KeyboardPage::PickKey(int position) {
                           .arg(k.slot == kKeyboardUnmapped ? none : QString::number(k.slot))
                           .arg(k.led == kKeyboardUnmapped ? none : QString::number(k.led)));
     }
+    if (keys_->Editor() && keys_->Editor()->OpenedKey() == position)
+        keys_->Editor()->SetTitle(KeyTitle(position));
 }
 
 void KeyboardPage::DoShowSnapshot(const SnapshotPtr& snapshot) {
@@ -205,6 +233,8 @@ void KeyboardPage::Edit(const std::string& field,
 
 bool KeyboardPage::DoHandleNotify(const Notification& n) {
     if (HandleBarNotify(n))
+        return true;
+    if (keys_->HandleNotify(n.type, n.name))
         return true;
     const QString& name = n.name;
     const QString prefix = NamePrefix(name);

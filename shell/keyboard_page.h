@@ -16,6 +16,7 @@
 #include "shell/settings_page.h"
 
 class CKeyCapUI;
+class KeyEditorHost;
 class CKeyboardPictureUI;
 
 class KeyboardPage final : public SettingsPage {
@@ -31,6 +32,7 @@ class KeyboardPage final : public SettingsPage {
     CKeyboardPictureUI* Picture() const { return picture_; }
     // The position whose cap was picked last (-1: none).
     int PickedKey() const { return picked_; }
+    KeyEditorHost* KeyEditor() const { return keys_; }
 
   private:
     void DoShowSnapshot(const SnapshotPtr& snapshot) override;
@@ -40,11 +42,14 @@ class KeyboardPage final : public SettingsPage {
     void BuildKeyCaps();
     void ShowKeyLabels();
     void PickKey(int position);
+    void ShowPickedKey(int position);
+    QString KeyTitle(int position) const;
     void Edit(const std::string& field, std::function<DeviceCommit(CZentrelKeyboardDevice&)> edit,
               bool writesDevice = true);
 
     CZentrelKeyboardDevice& keyboard_;
     CKeyboardPictureUI* picture_ = nullptr;
+    KeyEditorHost* keys_ = nullptr;
     QVector<CKeyCapUI*> caps_;  // by position; null where there is no key
     KeyboardSnapshot state_;
     int picked_ = -1;

@@ -14,8 +14,11 @@
 #include <cstring>
 
 #include "devices/device_kind.h"
+#include "devices/device_types.h"
+#include "devices/key_assignment_editor.h"
 #include "devices/key_data.h"
 #include "devices/profile_apply.h"
+#include "editors/key_set_control.h"
 #include "editors/mp_device_power.h"
 #include "editors/shoot_control.h"
 #include "link/debug_trace.h"
@@ -23,6 +26,7 @@
 #include "profiles/feature_tabs.h"
 #include "shell/device_hub.h"
 #include "shell/device_profile_bar.h"
+#include "shell/key_editor_host.h"
 #include "shell/language.h"
 #include "shell/led_dot.h"
 #include "shell/led_picture.h"
@@ -33,6 +37,7 @@
 namespace {
 
 constexpr int kPerformanceTab = 4;
+constexpr int kKeysTab = 2;      // "key_Op_tab": the key editor
 constexpr int kFiringTab = 9;    // "otherset_Op_tab": the shoot editor on the mouse
 constexpr int kPointerPage = 2;  // of the performance tab's pages
 
@@ -83,7 +88,63 @@ MousePage::MousePage(DeviceHub& hub, CZentrelMouseDevice& mouse, QWidget* parent
                 [label](int value) { label->setText(QString::number(value)); });
     }
     BuildShootEditor();
+    keys_ = new KeyEditorHost(
+        hub, mouse, Content(), kTypeMouse,
+        [](CZentrelUSBDevice& d, size_t key, const KeyAssignment& a) {
+            return static_cast<CZentrelMouseDevice&>(d).StoreKeyAssignment(key, a);
+        },
+        this);
     ShowSettingsPage(0);
+}
+
+namespace {
+
+// How the language names a function (the language id when it has no text).
+std::string FunctionText(const std::string& id) {
+    const QString key = QString::fromStdString(id);
+    return AppLanguage().Has(key) ? AppLanguage().Text(key).toStdString() : id;
+}
+
+QString ButtonLabel(const KeyAssignment& a, const std::vector<std::string>& macros) {
+    const std::optional<AssignmentText> text = AssignmentLabel(a, kTypeMouse, macros);
+    return text ? QString::fromStdString(text->Display(FunctionText)) : QStringLiteral("-");
+}
+
+// The button's name: the tooltip id of its hotspot on the picture.
+QString ButtonName(QWidget* hotspot) {
+    const QString id = hotspot->property("langTipId").toString();
+    return id.isEmpty() ? hotspot->objectName() : AppLanguage().Text(id);
+}
+
+}  // namespace
+
+// Each hotspot of the picture names its button and the button's function.
+void MousePage::ShowButtonLabels() {
+    for (size_t i = 0; i < state_.keys.size(); ++i) {
+        auto* hotspot = Control<QWidget>(Content(), QString("key_%1").arg(i));
+        if (!hotspot)
+            continue;
+        const QString text =
+            ButtonName(hotspot) + ": " + ButtonLabel(state_.keys[i].current, state_.macroNames);
+        hotspot->setToolTip(text);
+        hotspot->setAccessibleName(text);
+    }
+}
+
+void MousePage::OpenButton(int button) {
+    if (!keys_ || button < 0 || static_cast<size_t>(button) >= state_.keys.size())
+        return;
+    SelectFeatureTab(kKeysTab);
+    keys_->OpenKey(button, state_.keys[static_cast<size_t>(button)], ButtonTitle(button));
+}
+
+QString MousePage::ButtonTitle(int button) const {
+    if (button < 0 || static_cast<size_t>(button) >= state_.keys.size())
+        return {};
+    auto* hotspot = Control<QWidget>(Content(), QString("key_%1").arg(button));
+    const QString name = hotspot ? ButtonName(hotspot) : QString::number(button);
+    return name + " — " +
+           ButtonLabel(state_.keys[static_cast<size_t>(button)].current, state_.macroNames);
 }
 
 // The shoot editor takes the picture's room (and the battery's below it): it
@@ -97,6 +158,8 @@ void MousePage::OnFeatureTabShown(int tab) {
         power->setVisible(tab != kFiringTab);
     if (tab == kFiringTab)
         SetHintId("shoot_hint");
+    else if (tab == kKeysTab)
+        SetHintId("keyset_hint_line");  // the buttons' functions go with "save to device"
     else if (auto* pages = Control<QStackedWidget>(Content(), "mouse_device_seting_layout"))
         ShowSettingsPage(pages->currentIndex());
 }
@@ -143,6 +206,11 @@ void MousePage::ShowStageRules() {
 
 void MousePage::ShowState(const MouseSnapshot& s) {
     state_ = s;
+    if (keys_)
+        keys_->SetMacroNames(s.macroNames);
+    ShowButtonLabels();
+    if (keys_ && keys_->Editor() && keys_->Editor()->OpenedKey() >= 0)
+        keys_->Editor()->SetTitle(ButtonTitle(keys_->Editor()->OpenedKey()));
     for (int i = 0; i < kSnapshotStages; ++i) {
         const MouseSnapshotStage& stage = s.stages[static_cast<size_t>(i)];
         SetChecked(Content(), QString("DPI_enable_check_%1").arg(i), stage.enabled);
@@ -304,6 +372,12 @@ bool MousePage::DoHandleNotify(const Notification& n) {
         return true;
     if (shoot_ && shoot_->HandleNotify(n.type, n.name))
         return true;
+    if (keys_ && keys_->HandleNotify(n.type, n.name))
+        return true;
+    if (n.type == "click" && NamePrefix(n.name) == "key_" && NameIndex(n.name) >= 0) {
+        OpenButton(NameIndex(n.name));
+        return true;
+    }
     const QString& name = n.name;
     const QString prefix = NamePrefix(name);
     const int index = NameIndex(name);

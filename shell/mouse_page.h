@@ -20,6 +20,7 @@
 class CDeviceProfileUI;
 class CLedDotUI;
 class CShootControlUI;
+class KeyEditorHost;
 class LedPicture;
 class QLabel;
 
@@ -32,6 +33,7 @@ class MousePage final : public SettingsPage {
     // The snapshot shown last.
     const MouseSnapshot& State() const { return state_; }
     CShootControlUI* ShootEditor() const { return shoot_; }
+    KeyEditorHost* KeyEditor() const { return keys_; }
     // The lighting preview on the mouse picture.
     LedPicture* Picture() const { return ledPicture_; }
 
@@ -61,9 +63,14 @@ class MousePage final : public SettingsPage {
     void BuildShootEditor();
     void SendShootData();
     void ShowShootNotice(const QString& id, const QString& detail, bool ok);
+    // The buttons' functions on the picture and in the key editor.
+    void ShowButtonLabels();
+    void OpenButton(int button);
+    QString ButtonTitle(int button) const;
 
     CZentrelMouseDevice& mouse_;
     CShootControlUI* shoot_ = nullptr;
+    KeyEditorHost* keys_ = nullptr;
     int featureTab_ = 0;
     QVector<CLedDotUI*> leds_;
     LedPicture* ledPicture_ = nullptr;
