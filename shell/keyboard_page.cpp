@@ -75,6 +75,7 @@ KeyboardPage::KeyboardPage(DeviceHub& hub, CZentrelKeyboardDevice& keyboard, QWi
     : SettingsPage(hub, keyboard, "keyboard_page.ui", parent), keyboard_(keyboard) {
     SetHintId("keyboard_tishi_info");
     BuildKeyCaps();
+    BuildLightPanel();
     SelectFeatureTab(kPerformanceTab);
     auto* slider = FindControl<QSlider>(Content(), "repeat_rate_slider");
     auto* value = FindControl<QLabel>(Content(), "repeat_rate_slider_value");
@@ -161,6 +162,7 @@ void KeyboardPage::PickKey(int position) {
 
 void KeyboardPage::DoShowSnapshot(const SnapshotPtr& snapshot) {
     state_ = static_cast<const KeyboardSnapshot&>(*snapshot);
+    RefreshLightPanel();
     const KeyboardSystem& s = state_.system;
     SelectOption("polling_rate_option_", kKeyboardPollingOptions, state_.pollingOption);
     SelectOption("repeat_delay_check_", kKeyboardRepeatDelayOptions, state_.repeatDelayOption);
@@ -200,7 +202,7 @@ void KeyboardPage::Edit(const std::string& field,
 }
 
 bool KeyboardPage::DoHandleNotify(const Notification& n) {
-    if (HandleBarNotify(n))
+    if (HandleBarNotify(n) || HandleLightNotify(n))
         return true;
     const QString& name = n.name;
     const QString prefix = NamePrefix(name);

@@ -123,7 +123,7 @@ QSet<QString> UsedLanguageIds() {
     }
     // Language ids in the code are string literals of these shapes.
     const QRegularExpression inCode(
-        R"re("(message_text_\d+|[a-z_]+_name_text|control_light_(?:on|off)|edit_(?:result|reason)_[a-z_]+|dpi_(?:range_tip|rounded|clamped)|profile_(?:delete_confirm|export_failed|import_refused)|pointer_values_note|nodevice_(?:receiver_)?text|show_menu|exit|device_page_pending|UpdateTiShi\w*|mouse_move_to_[a-z]+_text|shoot_(?:sent|not_sent|value_range|write_failed|import_refused|export_failed|reset_failed|hint))")re");
+        R"re("(message_text_\d+|[a-z_]+_name_text|control_light_(?:on|off)|edit_(?:result|reason)_[a-z_]+|dpi_(?:range_tip|rounded|clamped)|profile_(?:delete_confirm|export_failed|import_refused)|pointer_values_note|nodevice_(?:receiver_)?text|show_menu|exit|device_page_pending|UpdateTiShi\w*|mouse_move_to_[a-z]+_text|shoot_(?:sent|not_sent|value_range|write_failed|import_refused|export_failed|reset_failed|hint)|light_set_[a-z_]+_text|lighting_[a-z_]+|colour_dialog_[a-z_]+)")re");
     for (const char* folder : {"/shell", "/editors"}) {
         QDirIterator sources(QStringLiteral(R730_SOURCE_DIR) + folder, {"*.cpp", "*.h"},
                              QDir::Files);
