@@ -364,10 +364,8 @@ int RunLightCommand(const char* kind, int argc, char** argv, int first, std::FIL
     if (verb == "led" && !(a.w.size() == 2 && a.w[1] == "clear") &&
         !ParseOverlay(a.w, leds, item, error))
         return Usage(err, error);
-    const bool reads = verb == "show" || verb == "effects" ||
-                       (verb == "custom" && (a.w.size() < 2 || a.w[1] == "list"));
-    const LockedFolder folder(row->FolderName(), std::string(kind) + " light " + verb, err, !reads,
-                              !reads);
+    // Every file the command changes, under the folder's lock for the whole command.
+    const LockedFolder folder(row->FolderName(), std::string(kind) + " light " + verb, err, false);
     if (!folder.Ok())
         return 1;
     DiscoverySession session;
@@ -441,9 +439,11 @@ int RunLightCommand(const char* kind, int argc, char** argv, int first, std::FIL
         std::vector<LightListItem> list = data.overlays;
         if (a.w.size() == 2 && a.w[1] == "clear")
             list.clear();
-        else if (!SetOverlayItems(list, leds, item, data.ledCount))
+        // Without a page the device draws no LEDs; the kind says how many it has.
+        const size_t ledCount = static_cast<size_t>(row->LedCount());
+        if (!(a.w.size() == 2 && a.w[1] == "clear") && !SetOverlayItems(list, leds, item, ledCount))
             return Usage(err, "led INDEX: the " + std::string(kind) + " has " +
-                                  std::to_string(data.ledCount) + " LEDs");
+                                  std::to_string(ledCount) + " LEDs");
         const DeviceCommit c = ApplyOverlayList(*d, list);
         if (!a.json)
             std::fprintf(out, "%zu LED overlay items kept in the profile\n", list.size());

@@ -2,6 +2,7 @@
 // filled from the device's queue, its edits posted there.
 #include <QBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 
 #include "devices/device_kind.h"
 #include "devices/light_apply.h"
@@ -25,10 +26,20 @@ void SettingsPage::BuildLightPanel() {
     AppLanguage().Translate(layout);
     light_ = new CLightControlUI(
         layout, [](const QString& id) { return AppLanguage().Text(id); }, slot);
+    // Below a tall picture (the keyboard's) the panel scrolls instead of squeezing.
+    auto* scroll = new QScrollArea(slot);
+    scroll->setObjectName("light_control_scroll");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet("QScrollArea#light_control_scroll { background: transparent; }");
+    scroll->viewport()->setAutoFillBackground(false);
+    light_->setAutoFillBackground(false);
+    scroll->setWidget(light_);
     auto* box = qobject_cast<QBoxLayout*>(slot->layout());
     if (!box)
         box = new QVBoxLayout(slot);
-    box->insertWidget(0, light_);
+    box->insertWidget(0, scroll, 1);
     CLightControlUI::Binding binding;
     binding.panelType = LightPanelType(KindOf(Device()).kind);
     binding.settingsFile = SettingsFilePath();

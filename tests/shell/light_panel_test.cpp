@@ -65,6 +65,11 @@ class LightPanelTest : public testing::Test {
         return Page()->Content()->findChild<T*>(name);
     }
     QComboBox* Effects() const { return Control<QComboBox>("light_combo_modeSelect"); }
+    // Picks an item as the user does (the list reports "activated").
+    static void Pick(QComboBox* combo, int index) {
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
     // Runs `change` and waits for the edit it posts.
     template <class F>
     void EditAndWait(F change) {
@@ -98,7 +103,7 @@ class LightPanelTest : public testing::Test {
 TEST_F(LightPanelTest, MouseEditsThroughTheNamedControls) {
     ASSERT_NO_FATAL_FAILURE(Start("mouse"));
     ASSERT_EQ(Effects()->count(), 11);
-    EditAndWait([&] { Effects()->setCurrentIndex(1); });  // breathing
+    EditAndWait([&] { Pick(Effects(), 1); });  // breathing
     EXPECT_EQ(ProfileLight()["SelectItem"].asInt(), 1);
     EXPECT_EQ(Settings(SimKind::Mouse)[1], 1);
     EXPECT_TRUE(Control<QWidget>("deng_color_layout")->isEnabled());
@@ -120,7 +125,7 @@ TEST_F(LightPanelTest, MouseEditsThroughTheNamedControls) {
     EXPECT_EQ(ProfileLight()["Red"].asInt(), 0);
 
     // Spectrum: no colour, brightness and speed stay.
-    EditAndWait([&] { Effects()->setCurrentIndex(3); });
+    EditAndWait([&] { Pick(Effects(), 3); });
     EXPECT_FALSE(Control<QWidget>("deng_color_layout")->isEnabled());
     EXPECT_FALSE(Control<QWidget>("colorpallet_layout")->isEnabled());
     EXPECT_TRUE(Control<QWidget>("deng_light_layout")->isEnabled());
@@ -133,17 +138,17 @@ TEST_F(LightPanelTest, MouseEditsThroughTheNamedControls) {
 TEST_F(LightPanelTest, KeyboardEffectsAndDirection) {
     ASSERT_NO_FATAL_FAILURE(Start("keyboard"));
     ASSERT_EQ(Effects()->count(), 31);
-    EditAndWait([&] { Effects()->setCurrentIndex(3); });
+    EditAndWait([&] { Pick(Effects(), 3); });
     EXPECT_EQ(ProfileLight()["SelectItem"].asInt(), 3);
     EXPECT_EQ(Control<QAbstractButton>("deng_FXL_check")->text(),
               AppLanguage().Text("light_set_clockwise_text"));
     EditAndWait([&] { Control<QAbstractButton>("deng_FXL_check")->click(); });
     EXPECT_EQ(ProfileLight()["Fx"].asInt(), 1);
     EXPECT_EQ(Settings(SimKind::Keyboard)[4], 1);
-    EditAndWait([&] { Effects()->setCurrentIndex(17); });
+    EditAndWait([&] { Pick(Effects(), 17); });
     EXPECT_FALSE(Control<QWidget>("light_combo_ZZCCmodeSelectLayout")->isHidden());
     EXPECT_TRUE(Control<QWidget>("deng_speed_layout")->isHidden());
-    EditAndWait([&] { Control<QComboBox>("light_combo_ZZCCmodeSelect")->setCurrentIndex(2); });
+    EditAndWait([&] { Pick(Control<QComboBox>("light_combo_ZZCCmodeSelect"), 2); });
     EXPECT_EQ(ProfileLight()["ZZCCLedMode"].asInt(), 2);
     EXPECT_EQ(Settings(SimKind::Keyboard)[18], 2);
 }
