@@ -10,6 +10,7 @@
 #include "cli/interfaces_command.h"
 #include "cli/keyboard_command.h"
 #include "cli/light_render.h"
+#include "cli/light_command.h"
 #include "cli/list_command.h"
 #include "cli/macro_command.h"
 #include "cli/monitor_command.h"
@@ -112,6 +113,16 @@ void PrintHelp(std::FILE* out) {
         "    save INDEX FILE    replace the macro's events with those of the .mac file\n"
         "                       FILE (at most 58)\n"
         "    send               send the macros the keys use and the key table\n"
+        "  DEVICE light show|effects|effect I|brightness N|speed N|colour #rrggbb|\n"
+        "               colourful on|off|direction left|right [--json]\n"
+        "                       the light state (kept in the profile, written to the device)\n"
+        "  DEVICE light led I[,I...] breathing|static|spectrum|flash|off|none\n"
+        "               [brightness N] [speed N] [colour #rrggbb] [colourful on|off]\n"
+        "  DEVICE light led clear\n"
+        "                       per-LED overlay effects (kept in the profile)\n"
+        "  DEVICE light custom list|new NAME|rename I NAME|delete I|steps I [show|STEP...]\n"
+        "                       user-defined effects; STEP: MODE,BRIGHTNESS,SPEED,DIRECTION,\n"
+        "                       #rrggbb|multi,TIME_MS (MODE breathing|static|flash|wave|cycle)\n"
         "  mouse gun G show|set|import|export|reset [--json]\n"
         "  mouse gun send [--json]\n"
         "                       the firing patterns of the mouse's four guns (G 0-3), one\n"
@@ -210,6 +221,9 @@ int RunCommand(int argc, char** argv, int index) {
         return RunProfileCommand(command, argc, argv, index + 2, stdout, stderr);
     if (IsKindName(command) && index + 1 < argc && std::strcmp(argv[index + 1], "battery") == 0)
         return RunBatteryCommand(command, argc, argv, index + 2, stdout, stderr);
+    if (IsKindName(command) && index + 1 < argc && std::strcmp(argv[index + 1], "light") == 0 &&
+        !(index + 2 < argc && std::strcmp(argv[index + 2], "render") == 0))
+        return RunLightCommand(command.c_str(), argc, argv, index + 2, stdout, stderr);
     if ((command == "mouse" || command == "keyboard") && index + 1 < argc &&
         std::strcmp(argv[index + 1], "macro") == 0)
         return RunMacroCommand(command, argc, argv, index + 2, stdout, stderr);

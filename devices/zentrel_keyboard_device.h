@@ -78,6 +78,8 @@ class CZentrelKeyboardDevice : public CZentrelUSBDevice {
     void SetProfilePaths() override;
     std::string GetProfileText() override { return profile_.GetProfilePath(); }
     void SaveProfile() override { profile_.Save(); }
+    CBasicProfiledata* ProfileData() override { return &profile_; }
+    int SendEditedSettings() override { return WriteKeyboardSettings(activeProfile_, 0); }
     void SetLibraryRow(int row) override;
     void SetLightState(uint32_t a, uint32_t b, uint32_t c, uint32_t d) override;
 

@@ -83,6 +83,8 @@ class CZentrelMouseDevice : public CZentrelUSBDevice {
     void SetProfilePaths() override;
     std::string GetProfileText() override { return profile_.GetProfilePath(); }
     void SaveProfile() override { profile_.Save(); }
+    CBasicProfiledata* ProfileData() override { return &profile_; }
+    int SendEditedSettings() override { return WriteEditedBlock(); }
     void SetLibraryRow(int row) override;
     void SetLightState(uint32_t a, uint32_t b, uint32_t c, uint32_t d) override;
     void EffectStepA() override;

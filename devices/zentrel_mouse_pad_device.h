@@ -53,6 +53,7 @@ class CZentrelMousePadDevice : public CZentrelUSBDevice {
     void LoadLibraries() override { LoadLightLibraryFiles(); }
     void SetProfilePaths() override;
     std::string GetProfileText() override { return profile_.GetProfilePath(); }
+    CBasicProfiledata* ProfileData() override { return &profile_; }
     void SaveProfile() override { profile_.Save(); }
     void SetLibraryRow(int row) override;
     void SetLightState(uint32_t a, uint32_t b, uint32_t c, uint32_t d) override;

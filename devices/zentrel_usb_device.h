@@ -42,6 +42,8 @@
 #include "link/device_link.h"
 #include "profiles/profile_records.h"
 
+class CBasicProfiledata;
+
 inline constexpr size_t kInfoBlockBytes = 34;
 inline constexpr uint32_t kLightTickMs = 2;  // one pass of the lighting thread
 
@@ -136,6 +138,12 @@ class CZentrelUSBDevice {
     virtual void SetProfilePaths() {}
     virtual std::string GetProfileText() { return {}; }
     virtual void SaveProfile() {}
+    // The profile document of the device (null: the kind keeps none), for the
+    // lighting editor's apply path.
+    virtual CBasicProfiledata* ProfileData() { return nullptr; }
+    // Writes the settings after an edit of the light state (the kind's own
+    // rule: which profile slot, and whether its settings are known).
+    virtual int SendEditedSettings() { return SendSettings(0, 0); }
     virtual void SetLibraryRow(int row) { libraryRow_ = row; }
     // The light-info record as four values: bytes 0-3, 4-7, 8-11 and 12-13.
     virtual void SetLightState(uint32_t a, uint32_t b, uint32_t c, uint32_t d);

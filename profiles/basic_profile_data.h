@@ -68,6 +68,9 @@ class CBasicProfiledata {
     void SetAudioLightInfo(const AudioLightInfo& info);
     // "LightList"; missing: empty.
     std::vector<LightListItem> GetLightList();
+    // Replaces "LightList": one object per item (its valid flag is not
+    // written), so that GetLightList reads the same items back.
+    void SetLightList(const std::vector<LightListItem>& items);
     // "KeyList" of the document and of the side document; missing: empty.
     // Setting writes each entry's current function as "Assignment".
     std::vector<KeyEntry> GetKeyList();

@@ -31,6 +31,11 @@ std::vector<LightListItem> CBasicProfiledata::GetLightList() {
     return m_lightList;
 }
 
+void CBasicProfiledata::SetLightList(const std::vector<LightListItem>& items) {
+    pjson::ArrayMember(m_document, "LightList") = WriteLightList(items);
+    m_lightList = ReadLightList(pjson::At(m_document, "LightList"));
+}
+
 std::vector<KeyEntry> CBasicProfiledata::GetKeyList() {
     m_keyList = ReadKeyList(pjson::At(m_document, "KeyList"));
     return m_keyList;

@@ -99,6 +99,29 @@ std::vector<LightListItem> ReadLightList(const Json::Value& list) {
     return items;
 }
 
+Json::Value WriteLightList(const std::vector<LightListItem>& items) {
+    Json::Value list(Json::arrayValue);
+    for (const LightListItem& item : items) {
+        Json::Value element(Json::objectValue);
+        pjson::WriteFields(element, item, kLightListKeys);
+        list.append(element);
+    }
+    return list;
+}
+
+Json::Value WriteEffectSteps(const std::vector<EffectStep>& steps) {
+    Json::Value list(Json::arrayValue);
+    for (const EffectStep& step : steps) {
+        Json::Value element(Json::objectValue);
+        pjson::WriteFields(element, step, kEffectStepKeys);
+        pjson::WriteFields(element, step, kEffectTimeKeys);
+        list.append(element);
+    }
+    Json::Value effect(Json::objectValue);
+    effect["LEDEffectList"] = list;
+    return effect;
+}
+
 std::vector<EffectStep> ReadEffectSteps(const Json::Value& effect) {
     std::vector<EffectStep> steps;
     const Json::Value& list = pjson::At(effect, "LEDEffectList");

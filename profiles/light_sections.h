@@ -23,6 +23,10 @@ void WriteAudioLightInfo(Json::Value& section, const AudioLightInfo& info);
 // One item per element of "LightList"; an element that is no object gives an
 // item of zeros with the valid flag 0. Not an array: an empty list.
 std::vector<LightListItem> ReadLightList(const Json::Value& list);
+// An array of one object per item.
+Json::Value WriteLightList(const std::vector<LightListItem>& items);
+// The "LEDEffectList" document of steps, read back the same by ReadEffectSteps.
+Json::Value WriteEffectSteps(const std::vector<EffectStep>& steps);
 
 // The steps of a custom effect document ("LEDEffectList"); members that are
 // missing read as 0.

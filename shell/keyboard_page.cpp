@@ -87,6 +87,7 @@ KeyboardPage::KeyboardPage(DeviceHub& hub, CZentrelKeyboardDevice& keyboard, QWi
             return static_cast<CZentrelKeyboardDevice&>(d).StoreKeyAssignment(position, a);
         },
         this);
+    BuildLightPanel();
     SelectFeatureTab(kPerformanceTab);
     auto* slider = FindControl<QSlider>(Content(), "repeat_rate_slider");
     auto* value = FindControl<QLabel>(Content(), "repeat_rate_slider_value");
@@ -193,6 +194,7 @@ void KeyboardPage::ShowPickedKey(int position) {
 
 void KeyboardPage::DoShowSnapshot(const SnapshotPtr& snapshot) {
     state_ = static_cast<const KeyboardSnapshot&>(*snapshot);
+    RefreshLightPanel();
     const KeyboardSystem& s = state_.system;
     SelectOption("polling_rate_option_", kKeyboardPollingOptions, state_.pollingOption);
     SelectOption("repeat_delay_check_", kKeyboardRepeatDelayOptions, state_.repeatDelayOption);
@@ -232,7 +234,7 @@ void KeyboardPage::Edit(const std::string& field,
 }
 
 bool KeyboardPage::DoHandleNotify(const Notification& n) {
-    if (HandleBarNotify(n))
+    if (HandleBarNotify(n) || HandleLightNotify(n))
         return true;
     if (keys_->HandleNotify(n.type, n.name))
         return true;

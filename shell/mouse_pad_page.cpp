@@ -24,6 +24,7 @@ MousePadPage::MousePadPage(DeviceHub& hub, CZentrelMousePadDevice& pad, QWidget*
         if (auto* option =
                 FindControl<QWidget>(Content(), kFeatureTabNames[static_cast<size_t>(tab - 1)]))
             option->hide();
+    BuildLightPanel();
     SelectFeatureTab(kLightingTab);
 }
 
@@ -34,6 +35,7 @@ void MousePadPage::PostLightEdit(const LightInfo& light) {
 
 void MousePadPage::DoShowSnapshot(const SnapshotPtr& snapshot) {
     state_ = static_cast<const MousePadSnapshot&>(*snapshot);
+    RefreshLightPanel();
     DoShowFrame();
 }
 
@@ -42,5 +44,5 @@ void MousePadPage::DoShowFrame() {
 }
 
 bool MousePadPage::DoHandleNotify(const Notification& n) {
-    return HandleBarNotify(n);
+    return HandleBarNotify(n) || HandleLightNotify(n);
 }

@@ -1,7 +1,6 @@
 #include "shell/mouse_page.h"
 
 #include <QAbstractButton>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,6 +93,7 @@ MousePage::MousePage(DeviceHub& hub, CZentrelMouseDevice& mouse, QWidget* parent
             return static_cast<CZentrelMouseDevice&>(d).StoreKeyAssignment(key, a);
         },
         this);
+    BuildLightPanel();
     ShowSettingsPage(0);
 }
 
@@ -183,6 +183,7 @@ void MousePage::ShowDpiText(int stage, int level) {
 
 void MousePage::DoShowSnapshot(const SnapshotPtr& snapshot) {
     ShowState(static_cast<const MouseSnapshot&>(*snapshot));
+    RefreshLightPanel();
 }
 
 // The rules the page keeps for the stages: the active stage stays on, at least
@@ -368,7 +369,7 @@ void MousePage::ShowShootNotice(const QString& id, const QString& detail, bool o
 }
 
 bool MousePage::DoHandleNotify(const Notification& n) {
-    if (HandleBarNotify(n))
+    if (HandleBarNotify(n) || HandleLightNotify(n))
         return true;
     if (shoot_ && shoot_->HandleNotify(n.type, n.name))
         return true;
@@ -386,11 +387,12 @@ bool MousePage::DoHandleNotify(const Notification& n) {
         index < kSnapshotStages) {
         // The stage's colour: picked, shown, stored in the stage and written.
         const Rgb old = state_.stages[stage].colour;
-        const QColor picked = QColorDialog::getColor(QColor(old.r, old.g, old.b), window());
-        if (!picked.isValid())
+        const std::optional<uint32_t> picked =
+            PickColour(0xFF000000u | uint32_t{old.r} << 16 | uint32_t{old.g} << 8 | old.b);
+        if (!picked)
             return true;
-        const Rgb colour{static_cast<uint8_t>(picked.red()), static_cast<uint8_t>(picked.green()),
-                         static_cast<uint8_t>(picked.blue())};
+        const Rgb colour{static_cast<uint8_t>(*picked >> 16), static_cast<uint8_t>(*picked >> 8),
+                         static_cast<uint8_t>(*picked)};
         Edit("stage colour " + std::to_string(stage),
              [stage, colour](CZentrelMouseDevice& m) { return m.SetStageColour(stage, colour); });
         return true;

@@ -6,7 +6,9 @@
 
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "devices/device_commit.h"
@@ -15,6 +17,7 @@
 
 class CDeviceProfileUI;
 class CMpDevicePowerUI;
+class CLightControlUI;
 
 class SettingsPage : public DevicePage {
     Q_OBJECT
@@ -26,8 +29,12 @@ class SettingsPage : public DevicePage {
     CDeviceProfileUI* ProfileBar() const { return bar_; }
     // The power panel of a device that reports a status (null for the others).
     CMpDevicePowerUI* PowerPanel() const { return power_; }
+    // The lighting panel on the lighting tab (null when the page has none).
+    CLightControlUI* LightPanel() const { return light_; }
 
   signals:
+    // The lighting panel showed what the device's queue read for it.
+    void lightPanelShown();
     // An edit finished on the device's queue (for tests and the busy display).
     void editDone(int saved, int sent);
     // A profile was applied to the device (the key data result: 0 sent).
@@ -52,6 +59,15 @@ class SettingsPage : public DevicePage {
     void SelectOption(const QString& prefix, int count, int selected);
     // The profile bar's notifications; true when it took the notification.
     bool HandleBarNotify(const Notification& n);
+    // The lighting panel in page 0 of "device_function_layout" (the lighting
+    // tab), in place of its pending hint; made once by the page's constructor.
+    void BuildLightPanel();
+    // Reads the light state and lists on the device's queue and shows them.
+    void RefreshLightPanel();
+    // The panel's notifications; true when it took the notification.
+    bool HandleLightNotify(const Notification& n);
+    // The colour dialog over the page; nothing when cancelled.
+    std::optional<uint32_t> PickColour(uint32_t current);
     // Feature tab `tab` was checked and its page shown.
     virtual void OnFeatureTabShown(int tab) { (void)tab; }
 
@@ -69,6 +85,7 @@ class SettingsPage : public DevicePage {
 
     CDeviceProfileUI* bar_ = nullptr;
     CMpDevicePowerUI* power_ = nullptr;
+    CLightControlUI* light_ = nullptr;
     QString pendingNote_;
     QTimer hintReset_;  // puts the hint line back after an edit's result
     QString hintId_ = "device_tishi_info";

@@ -1,0 +1,187 @@
+// The lighting panel on the device pages with the simulated devices, and the
+// colour dialog's collection.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSlider>
+
+#include <memory>
+
+#include "devices/zentrel_keyboard_device.h"
+#include "devices/zentrel_mouse_device.h"
+#include "editors/color_select_wnd.h"
+#include "editors/light_control.h"
+#include "profiles/json_file_util.h"
+#include "shell/device_hub.h"
+#include "shell/language.h"
+#include "shell/main_window.h"
+#include "shell/settings_page.h"
+#include "shell/skin.h"
+#include "sim/sim_world.h"
+#include "tests/shell/shell_test_support.h"
+
+namespace {
+
+class LightPanelTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        Language& language = AppLanguage();
+        language.LoadTable(SkinFolder() + "../DefaultData/Language.config");
+        language.Apply(0, SkinFolder());
+        hub_ = std::make_unique<DeviceHub>();
+        MainWindowOptions options;
+        options.allowTray = false;
+        window_ = std::make_unique<CMainWnd>(*hub_, options);
+    }
+    void TearDown() override {
+        hub_->Stop();
+        window_.reset();
+        hub_.reset();
+        if (world_)
+            world_->UnplugAll();
+    }
+    void Start(const char* list) {
+        std::vector<SimDeviceSpec> specs;
+        std::string error;
+        ASSERT_TRUE(ParseSimulateList(list, specs, error)) << error;
+        world_ = std::make_unique<SimWorld>(std::move(specs));
+        ASSERT_TRUE(world_->PlugAll());
+        int shown = 0;
+        hub_->Start();
+        ASSERT_TRUE(WaitFor([&] { return Page() != nullptr; }, 8000));
+        auto c = QObject::connect(Page(), &SettingsPage::lightPanelShown, [&] { ++shown; });
+        ASSERT_TRUE(WaitFor([&] { return shown > 0 && Effects()->count() > 0; }, 8000));
+        QObject::disconnect(c);
+        ASSERT_NE(Page()->LightPanel(), nullptr);
+        ASSERT_TRUE(Page()->LightPanel()->Bound());
+    }
+    SettingsPage* Page() const {
+        return qobject_cast<SettingsPage*>(window_->PageOf(window_->Current()));
+    }
+    template <class T>
+    T* Control(const QString& name) const {
+        return Page()->Content()->findChild<T*>(name);
+    }
+    QComboBox* Effects() const { return Control<QComboBox>("light_combo_modeSelect"); }
+    // Picks an item as the user does (the list reports "activated").
+    static void Pick(QComboBox* combo, int index) {
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    // Runs `change` and waits for the edit it posts.
+    template <class F>
+    void EditAndWait(F change) {
+        int done = 0;
+        auto c = QObject::connect(Page(), &SettingsPage::editDone, [&](int, int) { ++done; });
+        change();
+        EXPECT_TRUE(WaitFor([&] { return done > 0; }));
+        QObject::disconnect(c);
+    }
+    Json::Value ProfileLight() const {
+        CZentrelUSBDevice* d = window_->Current();
+        std::string path;
+        hub_->RunAndWait(d, [&] { path = d->GetProfileText(); });
+        return CJsonFileUtil::ReadJsonFile(path)["Device"][0]["LightInfo"];
+    }
+    std::vector<uint8_t> Settings(SimKind kind) const {
+        return world_->Device(kind)->Firmware().Memory().settings;
+    }
+    void Commit(const char* field, const QString& text) {
+        auto* edit = Control<QLineEdit>(field);
+        ASSERT_NE(edit, nullptr);
+        edit->setText(text);
+        emit edit->editingFinished();
+    }
+
+    std::unique_ptr<SimWorld> world_;
+    std::unique_ptr<DeviceHub> hub_;
+    std::unique_ptr<CMainWnd> window_;
+};
+
+TEST_F(LightPanelTest, MouseEditsThroughTheNamedControls) {
+    ASSERT_NO_FATAL_FAILURE(Start("mouse"));
+    ASSERT_EQ(Effects()->count(), 11);
+    EditAndWait([&] { Pick(Effects(), 1); });  // breathing
+    EXPECT_EQ(ProfileLight()["SelectItem"].asInt(), 1);
+    EXPECT_EQ(Settings(SimKind::Mouse)[1], 1);
+    EXPECT_TRUE(Control<QWidget>("deng_color_layout")->isEnabled());
+    EXPECT_TRUE(Control<QWidget>("deng_speed_layout")->isEnabled());
+    EXPECT_FALSE(Control<QWidget>("deng_fx_layout")->isEnabled());
+
+    EditAndWait([&] { Control<QSlider>("deng_light_slider")->setValue(2); });
+    EXPECT_EQ(ProfileLight()["Light"].asInt(), 2);
+    EXPECT_EQ(Settings(SimKind::Mouse)[2], 2);
+
+    EditAndWait([&] { Commit("deng_edit_G", "300"); });
+    EXPECT_EQ(Control<QLineEdit>("deng_edit_G")->text(), "255");
+    EXPECT_EQ(ProfileLight()["Green"].asInt(), 255);
+    EXPECT_EQ(ProfileLight()["MultiColor"].asInt(), 0);
+    EXPECT_FALSE(Control<QAbstractButton>("deng_7color_check")->isChecked());
+    EXPECT_EQ(Settings(SimKind::Mouse)[7], 255);
+    EditAndWait([&] { Commit("deng_edit_R", ""); });
+    EXPECT_EQ(Control<QLineEdit>("deng_edit_R")->text(), "0");
+    EXPECT_EQ(ProfileLight()["Red"].asInt(), 0);
+
+    // Spectrum: no colour, brightness and speed stay.
+    EditAndWait([&] { Pick(Effects(), 3); });
+    EXPECT_FALSE(Control<QWidget>("deng_color_layout")->isEnabled());
+    EXPECT_FALSE(Control<QWidget>("colorpallet_layout")->isEnabled());
+    EXPECT_TRUE(Control<QWidget>("deng_light_layout")->isEnabled());
+    EXPECT_EQ(Settings(SimKind::Mouse)[1], 3);
+    // The keyboard's own containers never show on the mouse.
+    EXPECT_TRUE(Control<QWidget>("lightcustom_layout")->isHidden());
+    EXPECT_TRUE(Control<QWidget>("light_combo_AudiomodeSelectLayout")->isHidden());
+}
+
+TEST_F(LightPanelTest, KeyboardEffectsAndDirection) {
+    ASSERT_NO_FATAL_FAILURE(Start("keyboard"));
+    ASSERT_EQ(Effects()->count(), 31);
+    EditAndWait([&] { Pick(Effects(), 3); });
+    EXPECT_EQ(ProfileLight()["SelectItem"].asInt(), 3);
+    EXPECT_EQ(Control<QAbstractButton>("deng_FXL_check")->text(),
+              AppLanguage().Text("light_set_clockwise_text"));
+    EditAndWait([&] { Control<QAbstractButton>("deng_FXL_check")->click(); });
+    EXPECT_EQ(ProfileLight()["Fx"].asInt(), 1);
+    EXPECT_EQ(Settings(SimKind::Keyboard)[4], 1);
+    EditAndWait([&] { Pick(Effects(), 17); });
+    EXPECT_FALSE(Control<QWidget>("light_combo_ZZCCmodeSelectLayout")->isHidden());
+    EXPECT_TRUE(Control<QWidget>("deng_speed_layout")->isHidden());
+    EditAndWait([&] { Pick(Control<QComboBox>("light_combo_ZZCCmodeSelect"), 2); });
+    EXPECT_EQ(ProfileLight()["ZZCCLedMode"].asInt(), 2);
+    EXPECT_EQ(Settings(SimKind::Keyboard)[18], 2);
+}
+
+TEST(ColourDialog, TheCollectionSurvivesARestart) {
+    const TempDir folders = UseTemporaryUserFolders();
+    const std::string path = ColourOptionsPath();
+    const std::string defaults =
+        SkinFolder().toStdString() + "../DefaultData/color_option_info.config";
+    {
+        CColorSelectWnd dialog(nullptr, {}, path, defaults);
+        EXPECT_EQ(dialog.LastSaveResult(), 0);  // the default copy became the user's file
+        EXPECT_FALSE(dialog.Options().collection[2].Filled());
+        dialog.ChooseSlot(2);
+        dialog.PickColour(0xFF123456);
+        EXPECT_EQ(dialog.LastSaveResult(), 0);
+        dialog.ChoosePreset(7);
+        EXPECT_EQ(dialog.GetColor(), 0xFF0080FFu);
+        EXPECT_EQ(dialog.Options().collection[2].colour, 0xFF0080FFu);  // the chosen slot follows
+        dialog.ChooseSlot(5);  // an empty slot only becomes the chosen one
+        EXPECT_EQ(dialog.GetColor(), 0xFF0080FFu);
+    }
+    CColorSelectWnd again(nullptr, {}, path, defaults);
+    EXPECT_TRUE(again.Options().collection[2].Filled());
+    EXPECT_EQ(again.Options().collection[2].colour, 0xFF0080FFu);
+    EXPECT_FALSE(again.Options().collection[5].Filled());
+    EXPECT_EQ(again.Options().presetIndex, 7);
+    EXPECT_EQ(again.Options().collectionIndex, -1);  // no slot is chosen on opening
+    again.ChooseSlot(2);
+    EXPECT_EQ(again.GetColor(), 0xFF0080FFu);
+    const Json::Value file = CJsonFileUtil::ReadJsonFile(path);
+    EXPECT_EQ(file["coloroptioninfo"]["palletDialogcollectcoloroption"][2]["color"].asString(),
+              "FF0080FF");
+}
+
+}  // namespace
