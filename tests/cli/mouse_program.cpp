@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli/mouse_command.h"
+#include "devices/device_kind.h"
 
 Json::Value ParseJson(const std::string& text) {
     Json::Value v;
@@ -76,7 +77,9 @@ std::string SelectedProfilePath(const std::string& home, const std::string& devi
 }
 
 Json::Value MouseProgram::Profile() const {
-    const std::string folder = "/R730-VXT-1K Gaming Mouse/" + device_;
+    const DeviceKindRow* kind = KindOfName(device_);
+    const std::string folder =
+        std::string("/R730-VXT-1K Gaming Mouse/") + (kind ? kind->FolderName() : device_.c_str());
     return ParseJson(ReadWholeFile(SelectedProfilePath(home_.Path(), folder)))["Device"][0];
 }
 

@@ -32,6 +32,18 @@ TEST(MousePadCommand, ShowsThePadAndRestoresItsDefaults) {
     EXPECT_EQ(pad.Run({}).exitCode, 2);
 }
 
+// The lighting commands of every kind reach the pad too: the effect goes into
+// its profile and, as its mode number, into the pad's block.
+TEST(MousePadCommand, LightingEditsReachTheProfileAndThePad) {
+    const MouseProgram pad{"--simulate=mousepad", "mousepad"};
+    const ProgramRun run = pad.Run({"light", "effect", "3"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(pad.Profile()["LightInfo"]["SelectItem"].asInt(), 3);
+    EXPECT_EQ(pad.DeviceArea("settings").at(1), 3);  // static: mode 3 in the pad's list
+    EXPECT_EQ(pad.Run({"light", "brightness", "1"}).exitCode, 0);
+    EXPECT_EQ(pad.DeviceArea("settings").at(2), 1);
+}
+
 TEST(BatteryCommand, EachDeviceItsOwnRecord) {
     const MouseProgram mouse{"--simulate=mouse@receiver", "mouse"};
     Json::Value v = mouse.Json({"battery"});
