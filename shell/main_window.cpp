@@ -83,6 +83,8 @@ CMainWnd::CMainWnd(DeviceHub& hub, const MainWindowOptions& options, QWidget* pa
     connect(&hub_, &DeviceHub::deviceMessage, this, &CMainWnd::OnDeviceMessage);
     connect(&hub_, &DeviceHub::snapshotReady, this, &CMainWnd::OnSnapshot);
     connect(&hub_, &DeviceHub::frameReady, this, &CMainWnd::OnFrameReady);
+    frameTurn_.setSingleShot(true);
+    connect(&frameTurn_, &QTimer::timeout, this, &CMainWnd::ShowPreviewFrame);
     connect(&hub_, &DeviceHub::statusRecord, this, &CMainWnd::OnStatus);
     connect(&hub_, &DeviceHub::accessRefused, this, [this](bool refused) {
         TakeHandOff();
@@ -315,7 +317,24 @@ void CMainWnd::OnFrameReady(CZentrelUSBDevice* device) {
     hub_.FrameShown(device);
     if (device != previewDevice_ || !previewOn_)
         return;  // nobody sees it
-    if (DevicePage* page = PageOf(device))
+    // At most 20 pictures a second: a frame that comes sooner is shown when
+    // its turn comes, and then the newest frame is shown.
+    if (frameTurn_.isActive())
+        return;
+    const qint64 wait =
+        kFrameIntervalMs - (frameClock_.isValid() ? frameClock_.elapsed() : kFrameIntervalMs);
+    if (wait > 0) {
+        frameTurn_.start(static_cast<int>(wait));
+        return;
+    }
+    ShowPreviewFrame();
+}
+
+void CMainWnd::ShowPreviewFrame() {
+    if (!previewDevice_ || !previewOn_)
+        return;
+    frameClock_.start();
+    if (DevicePage* page = PageOf(previewDevice_))
         page->ShowFrame();
 }
 

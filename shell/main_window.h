@@ -3,10 +3,12 @@
 // language, with every control's notification dispatched by type and name.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QPointer>
 #include <QSet>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -78,6 +80,7 @@ class CMainWnd : public QWidget {
     void OnSnapshot(CZentrelUSBDevice* device,
                     const std::shared_ptr<const DeviceSnapshot>& snapshot);
     void OnFrameReady(CZentrelUSBDevice* device);
+    void ShowPreviewFrame();
     void OnStatus(CZentrelUSBDevice* device, const std::vector<uint8_t>& record);
 
     void ShowDevice(CZentrelUSBDevice* device);
@@ -118,6 +121,9 @@ class CMainWnd : public QWidget {
     bool firstPassSeen_ = false;
     CZentrelUSBDevice* previewDevice_ = nullptr;  // the page last told whether it is seen
     bool previewOn_ = false;                      // and what it was told
+    QElapsedTimer frameClock_;                    // since the preview last showed a frame
+    QTimer frameTurn_;                            // the next frame's turn, when one came too soon
+    static constexpr qint64 kFrameIntervalMs = 50;
     bool exposureWatched_ = false;
     QMap<CZentrelUSBDevice*, int> batteries_;  // the last charge of each wireless device shown
     QMap<CZentrelUSBDevice*, LowBatteryNotices> lowBattery_;
