@@ -681,7 +681,7 @@ void KeyboardEffectState::Reset() {
 }
 
 uint8_t KeyboardEffectState::Random(uint32_t n) {
-    return n == 0 ? 0 : static_cast<uint8_t>(random() % n);
+    return n == 0 ? uint8_t{0} : static_cast<uint8_t>(random() % n);
 }
 
 bool RunKeyboardEffect(uint8_t effect, KeyboardFrame f, const KeyboardHostInput& host) {

@@ -23,6 +23,7 @@
 #include "shell/device_profile_bar.h"
 #include "shell/language.h"
 #include "shell/message_window.h"
+#include "shell/profile_watch.h"
 #include "shell/skin.h"
 #include "shell/ui_handoff.h"
 
@@ -83,6 +84,9 @@ SettingsPage::SettingsPage(DeviceHub& hub, CZentrelUSBDevice& device, const char
         slot->layout()->addWidget(bar_);
     }
     bar_->Load();
+    // A change made with r730ctl while the window runs is taken, not overwritten.
+    new ProfileWatch(
+        hub, device, [this] { bar_->Load(); }, this);
     connect(bar_, &CDeviceProfileUI::applyRequested, this, &SettingsPage::ApplyProfile);
     connect(bar_, &CDeviceProfileUI::resetDone, this, &SettingsPage::ReloadProfile);
     hintReset_.setSingleShot(true);

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "devices/profile_follow.h"
 #include "link/device_commands.h"
 #include "link/result_codes.h"
 #include "profiles/json_file_util.h"
@@ -491,6 +492,27 @@ TEST_P(KeyboardOnSim, KeyPressesFeedTheReactiveEffect) {
     keyboard_->KeyEventByCode(0x1E, 2);
     keyboard_->RunLightingPasses(1, 1002);
     EXPECT_EQ((*keyboard_->Frame())[led].alpha, 249);
+}
+
+// The application follows the files when another program changed them, and
+// only then: its own saves are not taken for a change.
+TEST_P(KeyboardOnSim, TheProfileFilesAreFollowedWhenAnotherProgramChangedThem) {
+    keyboard_->SetProfilePaths();
+    keyboard_->LoadSelectedProfile();
+    Read();
+    EXPECT_FALSE(FollowProfileFiles(*keyboard_));
+    ASSERT_TRUE(keyboard_->SetRepeatRate(9).ok());
+    EXPECT_FALSE(FollowProfileFiles(*keyboard_));  // its own save
+    CKeyboardProfiledata other;
+    other.SetProfilePath(keyboard_->Profile().GetProfilePath());
+    other.LoadProfile(keyboard_->Profile().GetProfilePath());
+    KeyboardSystem s = other.GetKeyboardSystem();
+    s.repeat = 3;
+    other.SetKeyboardSystem(s);
+    ASSERT_EQ(other.Save(), 0);
+    EXPECT_TRUE(FollowProfileFiles(*keyboard_));
+    EXPECT_EQ(keyboard_->System().repeat, 3);
+    EXPECT_FALSE(FollowProfileFiles(*keyboard_));
 }
 
 INSTANTIATE_TEST_SUITE_P(Connections, KeyboardOnSim,

@@ -13,6 +13,7 @@
 
 #include "devices/zentrel_keyboard_device.h"
 #include "profiles/json_file_util.h"
+#include "profiles/keyboard_profile_data.h"
 #include "shell/device_hub.h"
 #include "shell/key_cap.h"
 #include "shell/keyboard_page.h"
@@ -171,6 +172,26 @@ TEST_F(KeyboardPageTest, EveryShownControlIsReachableAndNamed) {
     }
     EXPECT_GT(controls, 15);
     EXPECT_NE(Page()->Picture()->focusPolicy() & Qt::TabFocus, 0);
+}
+
+// A change another program (r730ctl) makes in the profile while the window
+// runs is taken by the page, and the next edit keeps it.
+TEST_F(KeyboardPageTest, AChangeToTheProfileFileIsTaken) {
+    ASSERT_NO_FATAL_FAILURE(Start("keyboard"));
+    CZentrelKeyboardDevice* k = Keyboard();
+    const std::string path = OnDevice([k] { return k->Profile().GetProfilePath(); });
+    CKeyboardProfiledata other;
+    other.SetProfilePath(path);
+    other.LoadProfile(path);
+    KeyboardSystem s = other.GetKeyboardSystem();
+    s.repeat = 7;
+    other.SetKeyboardSystem(s);
+    ASSERT_EQ(other.Save(), 0);
+    auto* slider = Control<QSlider>("repeat_rate_slider");
+    ASSERT_TRUE(WaitFor([&] { return slider->value() == 7; }, 5000)) << slider->value();
+    ClickAndWait(Control<QAbstractButton>("winlockflag_option"));
+    EXPECT_EQ(ProfileFile()["SystemStages"]["Repeat"].asInt(), 7);
+    EXPECT_EQ(ProfileFile()["SystemStages"]["WinFlag"].asInt(), 1);
 }
 
 // Unplugging the cable of a keyboard that is also on its receiver keeps its
