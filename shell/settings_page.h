@@ -86,6 +86,7 @@ class SettingsPage : public DevicePage {
     CDeviceProfileUI* bar_ = nullptr;
     CMpDevicePowerUI* power_ = nullptr;
     CLightControlUI* light_ = nullptr;
+    uint64_t lightEdits_ = 0;  // lighting edits posted so far (UI thread)
     QString pendingNote_;
     QTimer hintReset_;  // puts the hint line back after an edit's result
     QString hintId_ = "device_tishi_info";

@@ -46,6 +46,7 @@ void SettingsPage::BuildLightPanel() {
     binding.post = [this](const std::string& field,
                           std::function<DeviceCommit(CZentrelUSBDevice&)> work) {
         CZentrelUSBDevice* device = &Device();
+        ++lightEdits_;
         PostEdit(field, [device, work = std::move(work)] { return work(*device); });
     };
     binding.pickColour = [this](uint32_t current) { return PickColour(current); };
@@ -58,11 +59,16 @@ void SettingsPage::RefreshLightPanel() {
     CZentrelUSBDevice* device = &Device();
     // The page outlives the device work: the queues stop before the window goes.
     SettingsPage* page = this;
+    const uint64_t editsBefore = lightEdits_;
     Hub().Post(
         device,
-        [device, page] {
+        [device, page, editsBefore] {
             LightEditorData read = ReadLightEditorData(*device);
-            RunOnUi(page, [page, read = std::move(read)] {
+            RunOnUi(page, [page, editsBefore, read = std::move(read)] {
+                // An edit made since this read was asked for is newer than what
+                // it read: the snapshot after that edit shows the panel again.
+                if (page->lightEdits_ != editsBefore)
+                    return;
                 page->light_->ShowData(read);
                 emit page->lightPanelShown();
             });

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "devices/macro_block.h"
+#include "devices/profile_follow.h"
 #include "devices/shoot_editor.h"
 #include "link/device_commands.h"
 #include "link/result_codes.h"
@@ -227,6 +228,20 @@ TEST_P(MouseOnSim, AnEditIsSavedThenWrittenAsTheWholeBlock) {
     EXPECT_EQ(ProfileFile()["ReportStages"]["StageActive"].asInt(), 2);
     EXPECT_TRUE(mouse_->SetSleep(MouseSleep::Device2, 45).ok());
     EXPECT_EQ(sim_->Firmware().Memory().settings[80], 45);
+}
+
+// The mouse's own saves are not taken for another program's change.
+TEST_P(MouseOnSim, ItsOwnSavesAreNotFollowedAsAChange) {
+    ASSERT_EQ(mouse_->ReadMouse(), kResultOk);
+    mouse_->StopLightingThread();
+    EXPECT_FALSE(FollowProfileFiles(*mouse_));
+    ASSERT_TRUE(mouse_->SetStageDpi(1, 2000).ok());
+    EXPECT_FALSE(FollowProfileFiles(*mouse_));
+    LightInfo light = mouse_->Profile().GetLightInfo();
+    light.green = 200;
+    mouse_->Profile().SetLightInfo(light);
+    ASSERT_EQ(mouse_->Profile().Save(), 0);
+    EXPECT_FALSE(FollowProfileFiles(*mouse_));
 }
 
 TEST_P(MouseOnSim, ARefusedWriteIsReportedAndTheProfileKeepsTheEdit) {
