@@ -61,6 +61,8 @@ void CZentrelKeyboardDevice::SetProfilePaths() {
 void CZentrelKeyboardDevice::SetLibraryRow(int row) {
     CZentrelUSBDevice::SetLibraryRow(row);
     profile_.SetDeviceIndex(0);
+    // A custom effect is read from the row its name was listed from.
+    profile_.SetLibraryRow(row);
 }
 
 void CZentrelKeyboardDevice::SetLightState(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {

@@ -62,6 +62,8 @@ void CZentrelMouseDevice::SetProfilePaths() {
 void CZentrelMouseDevice::SetLibraryRow(int row) {
     CZentrelUSBDevice::SetLibraryRow(row);
     profile_.SetDeviceIndex(0);
+    // A custom effect is read from the row its name was listed from.
+    profile_.SetLibraryRow(row);
 }
 
 void CZentrelMouseDevice::SetLightState(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {

@@ -25,6 +25,8 @@ void CZentrelMousePadDevice::SetProfilePaths() {
 void CZentrelMousePadDevice::SetLibraryRow(int row) {
     CZentrelUSBDevice::SetLibraryRow(row);
     profile_.SetDeviceIndex(0);
+    // A custom effect is read from the row its name was listed from.
+    profile_.SetLibraryRow(row);
 }
 
 void CZentrelMousePadDevice::SetLightState(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {

@@ -81,10 +81,14 @@ class CBasicProfiledata {
     // The lighting-library file of the device.
     void SetLibraryPath(const std::string& path) { m_libraryPath = path; }
     const std::string& GetLibraryPath() const { return m_libraryPath; }
+    // The library's "LightInfo" row of the device kind: the row its effect
+    // names come from, and so the row a selected custom effect is read from.
+    void SetLibraryRow(int row) { m_libraryRow = row; }
+    int GetLibraryRow() const { return m_libraryRow; }
     // Reads the lighting library at path (a null value when unreadable).
     Json::Value LoadLibrary(const std::string& path);
     // The steps of the custom effect that the light info's "SelectItem" picks
-    // in the library's "LightInfo"[device index] row: the file "Guid" +
+    // in the library's "LightInfo"[library row] row: the file "Guid" +
     // ".light", a relative Guid taken in the folder of the library file.
     // Empty when there is no library, entry, Guid or readable effect file.
     std::vector<EffectStep> LoadCustomEffect();
@@ -112,4 +116,5 @@ class CBasicProfiledata {
     std::vector<KeyEntry> m_keyList;
     std::vector<KeyEntry> m_sideKeyList;
     int m_deviceIndex = 0;
+    int m_libraryRow = 0;
 };

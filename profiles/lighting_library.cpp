@@ -28,7 +28,7 @@ std::vector<EffectStep> CBasicProfiledata::LoadCustomEffect() {
     m_effectSteps.clear();
     if (m_library.isNull())
         return m_effectSteps;
-    const std::string guid = CustomEffectGuid(m_library, m_deviceIndex, m_lightInfo.selectItem);
+    const std::string guid = CustomEffectGuid(m_library, m_libraryRow, m_lightInfo.selectItem);
     if (guid.empty())
         return m_effectSteps;
     m_effectSteps =

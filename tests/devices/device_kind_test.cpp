@@ -54,6 +54,10 @@ TEST(DeviceKindTable, EveryEncodingLeadsToItsRowAndTheDeviceIsSetUpByIt) {
         EXPECT_EQ(device->KeyCount(), static_cast<size_t>(c.keys));
         EXPECT_EQ(device->Wireless(), c.wireless);
         EXPECT_EQ(device->GetLibraryRow(), row.LibraryRow());
+        // Its custom effects are read from the row their names come from.
+        if (CBasicProfiledata* profile = device->ProfileData()) {
+            EXPECT_EQ(profile->GetLibraryRow(), row.LibraryRow());
+        }
         EXPECT_EQ(row.snapshot(*device)->kind, c.kind);
     }
     EXPECT_EQ(KindOfTypeRow(4), nullptr);

@@ -74,4 +74,22 @@ TEST_F(LightingLibrary, NothingToPlayGivesAnEmptyList) {
     EXPECT_TRUE(profile.LoadCustomEffect().empty());
 }
 
+// The mouse lists its custom effects from row 1 of the library; the effect a
+// selection plays comes from that row too, not from another kind's row 0.
+TEST_F(LightingLibrary, TheEffectComesFromTheKindsRow) {
+    WriteBytes(folder.File("mouse/effects-two.light"), R"({"LEDEffectList": [ {"Time": 9} ]})");
+    WriteBytes(LibraryPath(),
+               R"({"LightInfo": [ [ {"LightName": "Keyboard's", "Guid": "effects-one"} ],
+                                                 [ {"LightName": "Mouse's", "Guid": "effects-two"} ] ]})");
+    Select(0);
+    profile.LoadLibrary(profile.GetLibraryPath());
+    EXPECT_EQ(profile.LoadCustomEffect().size(), 2u);  // row 0 unless told
+    profile.SetLibraryRow(1);
+    const std::vector<EffectStep> steps = profile.LoadCustomEffect();
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].time, 9);
+    profile.SetLibraryRow(2);  // a row the library does not have
+    EXPECT_TRUE(profile.LoadCustomEffect().empty());
+}
+
 }  // namespace
