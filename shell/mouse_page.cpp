@@ -23,6 +23,7 @@
 #include "link/debug_trace.h"
 #include "link/result_codes.h"
 #include "profiles/feature_tabs.h"
+#include "shell/desktop_pointer.h"
 #include "shell/device_hub.h"
 #include "shell/device_profile_bar.h"
 #include "shell/key_editor_host.h"
@@ -170,8 +171,10 @@ void MousePage::ShowSettingsPage(int page) {
         return;
     pages->setCurrentIndex(page);
     SetChecked(Content(), QString("mouse_device_seting_option_%1").arg(page), true);
-    // The pointer values stay in the profile; the hint line says so on their page.
-    SetHintId(page == kPointerPage ? "pointer_values_note" : "device_tishi_info");
+    // The hint line says on their page where the pointer values take effect.
+    SetHintId(page != kPointerPage                                  ? "device_tishi_info"
+              : DesktopPointerSupport() == DesktopPointer::kApplied ? "pointer_values_applied_note"
+                                                                    : "pointer_values_note");
 }
 
 void MousePage::ShowDpiText(int stage, int level) {
@@ -306,10 +309,12 @@ void MousePage::CommitPointerValues() {
         [=](CZentrelMouseDevice& m) {
             MouseCommit c;
             c.saved = m.SetPointerValues(doubleClick, speed, precision, page, lines);
-            c.sent = 1;  // kept in the profile only
+            c.sent = 1;  // the mouse keeps none of them
             return c;
         },
         false);
+    // The desktop's pointer takes them where it has a standard setting for them.
+    ApplyDesktopPointer({speed, doubleClick, precision});
 }
 
 void MousePage::BuildShootEditor() {

@@ -29,6 +29,7 @@
 #include "editors/shoot_control.h"
 #include "profiles/file_io.h"
 #include "profiles/mouse_profile_data.h"
+#include "shell/desktop_pointer.h"
 #include "shell/device_entry.h"
 #include "shell/device_hub.h"
 #include "shell/device_profile_bar.h"
@@ -779,11 +780,17 @@ TEST_F(MainWindowTest, PointerValuesShowTheirRealValues) {
         Page()->Content()->findChild<QAbstractButton*>("mouse_device_seting_option_2");
     ASSERT_NE(pointerPage, nullptr);
     pointerPage->click();
-    EXPECT_TRUE(
-        WaitFor([&] { return hint->text() == AppLanguage().Text("pointer_values_note"); }, 8000));
+    const bool desktop = DesktopPointerSupport() == DesktopPointer::kApplied;
+    const QString note =
+        AppLanguage().Text(desktop ? "pointer_values_applied_note" : "pointer_values_note");
+    EXPECT_TRUE(WaitFor([&] { return hint->text() == note; }, 8000));
     EXPECT_TRUE(WaitFor([&] {
         return OnDevice([mouse] { return static_cast<int>(mouse->System().mouseSpeed); }) == other;
     }));
+    // The desktop's pointer took the speed too (the tests' GSettings keyfile).
+    if (desktop) {
+        EXPECT_DOUBLE_EQ(DesktopKeyfileValue("speed").toDouble(), DesktopPointerSpeed(other));
+    }
 }
 
 // A mouse reached only through its receiver that does not answer: the notice

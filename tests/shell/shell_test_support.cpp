@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 
 namespace {
@@ -44,4 +45,18 @@ void Pump(int ms) {
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired())
         ServeBriefly();
+}
+
+QString DesktopKeyfileValue(const QString& key) {
+    QFile file(qEnvironmentVariable("XDG_CONFIG_HOME") + "/glib-2.0/settings/keyfile");
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    bool inGroup = false;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n')) {
+        if (line.startsWith('['))
+            inGroup = line == "[org/gnome/desktop/peripherals/mouse]";
+        else if (inGroup && line.startsWith(key + "="))
+            return line.mid(key.size() + 1);
+    }
+    return {};
 }

@@ -15,3 +15,6 @@
 bool WaitFor(const std::function<bool()>& done, int ms = 5000);
 // Serves the event loop for `ms`.
 void Pump(int ms);
+// A value of GNOME's mouse settings in the tests' GSettings keyfile (under
+// XDG_CONFIG_HOME), as the keyfile writes it; empty when it holds none.
+QString DesktopKeyfileValue(const QString& key);
