@@ -29,6 +29,9 @@ class DevicePage : public QWidget {
     bool HandleNotify(const Notification& n) { return DoHandleNotify(n); }
     // Feature tab n (1-9) is checked and its page shown.
     void SelectFeatureTab(int tab) { DoSelectFeatureTab(tab); }
+    // The language changed: texts that the language ids of the controls do
+    // not cover (composed texts, list items) are set again.
+    void Retranslate() { DoRetranslate(); }
 
   protected:
     DeviceHub& Hub() const { return hub_; }
@@ -43,6 +46,7 @@ class DevicePage : public QWidget {
         return false;
     }
     virtual void DoSelectFeatureTab(int tab) { (void)tab; }
+    virtual void DoRetranslate() {}
 
     DeviceHub& hub_;
     CZentrelUSBDevice& device_;

@@ -126,6 +126,33 @@ void KeyboardPage::BuildKeyCaps() {
     }
 }
 
+QWidget* KeyboardPage::LedSelectPicture() const {
+    return picture_;
+}
+
+// Each LED's area: the cell of the key it lights.
+std::vector<QRect> KeyboardPage::LedRects() const {
+    std::vector<QRect> rects;
+    if (!picture_)
+        return rects;
+    for (size_t j = 0; j < kKeyboardPositionCount; ++j) {
+        CKeyCapUI* cap = KeyCap(j);
+        const uint8_t led = state_.keys[j].led;
+        if (!cap || led == kKeyboardUnmapped)
+            continue;
+        if (rects.size() <= led)
+            rects.resize(static_cast<size_t>(led) + 1);
+        rects[led] = picture_->CellOf(cap);
+    }
+    return rects;
+}
+
+void KeyboardPage::DoRetranslate() {
+    SettingsPage::DoRetranslate();
+    if (keys_)
+        keys_->Retranslate();
+}
+
 CKeyCapUI* KeyboardPage::KeyCap(size_t position) const {
     return position < static_cast<size_t>(caps_.size()) ? caps_[static_cast<int>(position)]
                                                         : nullptr;

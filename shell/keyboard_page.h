@@ -38,6 +38,9 @@ class KeyboardPage final : public SettingsPage {
     void DoShowSnapshot(const SnapshotPtr& snapshot) override;
     void DoShowFrame() override;
     bool DoHandleNotify(const Notification& n) override;
+    void DoRetranslate() override;
+    QWidget* LedSelectPicture() const override;
+    std::vector<QRect> LedRects() const override;
 
     void BuildKeyCaps();
     void ShowKeyLabels();

@@ -92,6 +92,11 @@ int CKeyboardPictureUI::IndexAt(const QPoint& point) const {
     return -1;
 }
 
+QRect CKeyboardPictureUI::CellOf(const CKeyCapUI* key) const {
+    const int i = IndexOf(key);
+    return i < 0 ? QRect() : keys_[i].cell;
+}
+
 CKeyCapUI* CKeyboardPictureUI::KeyAt(const QPoint& point) const {
     const int i = IndexAt(point);
     return i < 0 ? nullptr : keys_[i].button;

@@ -23,6 +23,8 @@ class CKeyboardPictureUI : public QWidget {
     // The key under a point, or null.
     CKeyCapUI* KeyAt(const QPoint& point) const;
     CKeyCapUI* FocusKey() const;
+    // The cell a key is drawn in (empty for a key not on the picture).
+    QRect CellOf(const CKeyCapUI* key) const;
     // Times the picture painted (tests: a frame with unchanged colours paints nothing).
     int PaintCount() const { return paints_; }
 

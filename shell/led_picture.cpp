@@ -137,3 +137,13 @@ bool LedPicture::eventFilter(QObject* watched, QEvent* event) {
     }
     return QObject::eventFilter(watched, event);
 }
+
+// Each LED dot's area in the picture, by LED number.
+std::vector<QRect> DotRects(const QWidget* picture, const QVector<CLedDotUI*>& dots) {
+    std::vector<QRect> rects(static_cast<size_t>(dots.size()));
+    for (int i = 0; i < dots.size(); ++i)
+        if (dots[i] && picture && picture->isAncestorOf(dots[i]))
+            rects[static_cast<size_t>(i)] =
+                QRect(dots[i]->mapTo(picture, QPoint(0, 0)), dots[i]->size());
+    return rects;
+}

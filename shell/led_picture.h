@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QVector>
 
 #include <cstdint>
@@ -23,6 +24,9 @@
 
 class CLedDotUI;
 class QWidget;
+
+// Each LED dot's area in the picture, by LED number (empty: no dot).
+std::vector<QRect> DotRects(const QWidget* picture, const QVector<CLedDotUI*>& dots);
 
 class LedPicture : public QObject {
     Q_OBJECT

@@ -542,8 +542,11 @@ void CMainWnd::RetranslateAll() {
     AppLanguage().Translate(root_);
     for (CDeviceOptionUI* e : entries_)
         e->Retranslate();
-    for (QWidget* page : devicePages_)
+    for (QWidget* page : devicePages_) {
         AppLanguage().Translate(page);
+        if (auto* devicePage = qobject_cast<DevicePage*>(page))
+            devicePage->Retranslate();
+    }
     if (auto* b = FindControl<QAbstractButton>(root_, "control_light_status"))
         b->setText(Tr(lightControl_ ? "control_light_on" : "control_light_off"));
     if (trayMenu_)

@@ -28,6 +28,14 @@ MousePadPage::MousePadPage(DeviceHub& hub, CZentrelMousePadDevice& pad, QWidget*
     SelectFeatureTab(kLightingTab);
 }
 
+QWidget* MousePadPage::LedSelectPicture() const {
+    return FindControl<QWidget>(Content(), "mousepad_device_key_light");
+}
+
+std::vector<QRect> MousePadPage::LedRects() const {
+    return DotRects(LedSelectPicture(), leds_);
+}
+
 void MousePadPage::PostLightEdit(const LightInfo& light) {
     CZentrelMousePadDevice* pad = &pad_;
     PostEdit("light", [pad, light] { return pad->EditLight(light); });

@@ -32,6 +32,8 @@ class MousePadPage final : public SettingsPage {
     void DoShowSnapshot(const SnapshotPtr& snapshot) override;
     void DoShowFrame() override;
     bool DoHandleNotify(const Notification& n) override;
+    QWidget* LedSelectPicture() const override;
+    std::vector<QRect> LedRects() const override;
 
     CZentrelMousePadDevice& pad_;
     QVector<CLedDotUI*> leds_;

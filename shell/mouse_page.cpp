@@ -165,6 +165,20 @@ void MousePage::OnFeatureTabShown(int tab) {
         ShowSettingsPage(pages->currentIndex());
 }
 
+QWidget* MousePage::LedSelectPicture() const {
+    return Control<QWidget>(Content(), "mouse_device_picture");
+}
+
+std::vector<QRect> MousePage::LedRects() const {
+    return DotRects(LedSelectPicture(), leds_);
+}
+
+void MousePage::DoRetranslate() {
+    SettingsPage::DoRetranslate();
+    if (keys_)
+        keys_->Retranslate();
+}
+
 void MousePage::ShowSettingsPage(int page) {
     auto* pages = Control<QStackedWidget>(Content(), "mouse_device_seting_layout");
     if (!pages || page < 0 || page >= pages->count())

@@ -46,6 +46,9 @@ class MousePage final : public SettingsPage {
     void DoShowSnapshot(const SnapshotPtr& snapshot) override;
     void DoShowFrame() override;
     bool DoHandleNotify(const Notification& n) override;
+    void DoRetranslate() override;
+    QWidget* LedSelectPicture() const override;
+    std::vector<QRect> LedRects() const override;
 
     void ShowState(const MouseSnapshot& state);
     void ShowStageRules();

@@ -22,6 +22,7 @@
 #include "shell/device_hub.h"
 #include "shell/device_profile_bar.h"
 #include "shell/language.h"
+#include "shell/led_select_overlay.h"
 #include "shell/message_window.h"
 #include "shell/profile_watch.h"
 #include "shell/skin.h"
@@ -163,6 +164,11 @@ void SettingsPage::DoSelectFeatureTab(int tab) {
     if (auto* pages = FindControl<QStackedWidget>(Content(), "device_function_layout"))
         if (tab - 1 < pages->count())
             pages->setCurrentIndex(tab - 1);
+    // On the lighting tab, clicks on the picture pick LEDs.
+    if (tab == 1)
+        BuildLedSelection();
+    if (ledSelect_)
+        ledSelect_->SetActive(tab == 1);
     OnFeatureTabShown(tab);
 }
 

@@ -6,18 +6,24 @@
 
 #include <QTimer>
 
+#include <QRect>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "devices/device_commit.h"
 #include "devices/key_data.h"
+#include "profiles/profile_records.h"
 #include "shell/device_page.h"
 
 class CDeviceProfileUI;
 class CMpDevicePowerUI;
 class CLightControlUI;
+class CLedOverlayControlUI;
+class LedSelectOverlay;
 
 class SettingsPage : public DevicePage {
     Q_OBJECT
@@ -31,6 +37,10 @@ class SettingsPage : public DevicePage {
     CMpDevicePowerUI* PowerPanel() const { return power_; }
     // The lighting panel on the lighting tab (null when the page has none).
     CLightControlUI* LightPanel() const { return light_; }
+    // The LEDs picked on the picture while the lighting tab shows, and the
+    // panel that gives them an overlay of their own (null without a picture).
+    LedSelectOverlay* LedSelection() const { return ledSelect_; }
+    CLedOverlayControlUI* LedOverlayPanel() const { return overlay_; }
 
   signals:
     // The lighting panel showed what the device's queue read for it.
@@ -70,9 +80,19 @@ class SettingsPage : public DevicePage {
     std::optional<uint32_t> PickColour(uint32_t current);
     // Feature tab `tab` was checked and its page shown.
     virtual void OnFeatureTabShown(int tab) { (void)tab; }
+    // The picture whose LEDs can be selected, and each LED's area in it by
+    // LED number (empty: not on the picture). None by default.
+    virtual QWidget* LedSelectPicture() const { return nullptr; }
+    virtual std::vector<QRect> LedRects() const { return {}; }
+    // Texts the language ids do not cover; a page that adds its own calls this.
+    void DoRetranslate() override;
 
   private:
     void DoSelectFeatureTab(int tab) override;
+    // Made at the first showing of the lighting tab, once the picture is built.
+    void BuildLedSelection();
+    void ApplyLedOverlay(const LightListItem& item);
+    void ShowSelectedLedItem();
     // The panel is shown for a wireless device and, on the mouse pad, while a
     // phone lies on it.
     void DoShowStatus(const StatusRecord& record) override;
@@ -86,7 +106,10 @@ class SettingsPage : public DevicePage {
     CDeviceProfileUI* bar_ = nullptr;
     CMpDevicePowerUI* power_ = nullptr;
     CLightControlUI* light_ = nullptr;
-    uint64_t lightEdits_ = 0;  // lighting edits posted so far (UI thread)
+    CLedOverlayControlUI* overlay_ = nullptr;
+    LedSelectOverlay* ledSelect_ = nullptr;
+    std::vector<LightListItem> overlays_;  // the per-LED list as last read
+    uint64_t lightEdits_ = 0;              // lighting edits posted so far (UI thread)
     QString pendingNote_;
     QTimer hintReset_;  // puts the hint line back after an edit's result
     QString hintId_ = "device_tishi_info";

@@ -7,9 +7,11 @@
 #include "devices/device_kind.h"
 #include "devices/light_apply.h"
 #include "editors/color_select_wnd.h"
+#include "editors/led_overlay_control.h"
 #include "editors/light_control.h"
 #include "shell/device_hub.h"
 #include "shell/language.h"
+#include "shell/led_select_overlay.h"
 #include "shell/settings_page.h"
 #include "shell/skin.h"
 #include "shell/ui_handoff.h"
@@ -35,7 +37,22 @@ void SettingsPage::BuildLightPanel() {
     scroll->setStyleSheet("QScrollArea#light_control_scroll { background: transparent; }");
     scroll->viewport()->setAutoFillBackground(false);
     light_->setAutoFillBackground(false);
-    scroll->setWidget(light_);
+    // Below the effect: the overlay of the LEDs picked on the picture.
+    auto* column = new QWidget(scroll);
+    column->setObjectName("light_control_column");
+    column->setAutoFillBackground(false);
+    auto* stack = new QVBoxLayout(column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(light_);
+    overlay_ =
+        new CLedOverlayControlUI([](const QString& id) { return AppLanguage().Text(id); },
+                                 [this](uint32_t current) { return PickColour(current); }, column);
+    overlay_->hide();  // until the page has a picture to pick on
+    stack->addWidget(overlay_);
+    stack->addStretch(1);
+    connect(overlay_, &CLedOverlayControlUI::applyRequested, this,
+            [this](const LightListItem& item) { ApplyLedOverlay(item); });
+    scroll->setWidget(column);
     auto* box = qobject_cast<QBoxLayout*>(slot->layout());
     if (!box)
         box = new QVBoxLayout(slot);
@@ -70,6 +87,8 @@ void SettingsPage::RefreshLightPanel() {
                 if (page->lightEdits_ != editsBefore)
                     return;
                 page->light_->ShowData(read);
+                page->overlays_ = read.overlays;
+                page->ShowSelectedLedItem();
                 emit page->lightPanelShown();
             });
         },
@@ -84,4 +103,47 @@ std::optional<uint32_t> SettingsPage::PickColour(uint32_t current) {
     return ChooseColour(
         window(), current, [](const QString& id) { return AppLanguage().Text(id); },
         Device().DefaultDataFolder());
+}
+
+void SettingsPage::BuildLedSelection() {
+    QWidget* picture = LedSelectPicture();
+    if (ledSelect_ || !overlay_ || !picture || !picture->parentWidget())
+        return;
+    ledSelect_ = new LedSelectOverlay(picture, [this] { return LedRects(); });
+    overlay_->show();
+    connect(ledSelect_, &LedSelectOverlay::selectionChanged, this, [this] {
+        overlay_->ShowSelectionCount(ledSelect_->Selection().size());
+        ShowSelectedLedItem();
+    });
+    connect(overlay_, &CLedOverlayControlUI::selectAllRequested, ledSelect_,
+            &LedSelectOverlay::SelectAll);
+}
+
+// The controls show the overlay of the first LED selected.
+void SettingsPage::ShowSelectedLedItem() {
+    if (!ledSelect_ || ledSelect_->Selection().empty())
+        return;
+    const size_t led = ledSelect_->Selection().front();
+    overlay_->ShowItem(led < overlays_.size() ? overlays_[led] : LightListItem{});
+}
+
+void SettingsPage::ApplyLedOverlay(const LightListItem& item) {
+    if (!ledSelect_ || ledSelect_->Selection().empty())
+        return;
+    CZentrelUSBDevice* device = &Device();
+    const std::vector<size_t> leds = ledSelect_->Selection();
+    const auto ledCount = static_cast<size_t>(KindOf(*device).LedCount());
+    ++lightEdits_;
+    // Read, changed and written on the device's queue, so that an edit made
+    // meanwhile elsewhere (r730ctl, another LED) is kept.
+    PostEdit("led overlay", [device, leds, item, ledCount] {
+        std::vector<LightListItem> list = ReadLightEditorData(*device).overlays;
+        SetOverlayItems(list, leds, item, ledCount);
+        return ApplyOverlayList(*device, list);
+    });
+}
+
+void SettingsPage::DoRetranslate() {
+    if (overlay_)
+        overlay_->Retranslate();
 }

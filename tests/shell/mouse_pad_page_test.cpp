@@ -2,18 +2,25 @@
 // pages in its states.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include <memory>
 
 #include "devices/device_ids.h"
+#include "devices/light_apply.h"
 #include "devices/zentrel_mouse_pad_device.h"
+#include "editors/led_overlay_control.h"
 #include "editors/mp_device_power.h"
 #include "profiles/json_file_util.h"
 #include "shell/device_hub.h"
 #include "shell/language.h"
 #include "shell/led_dot.h"
+#include "shell/led_select_overlay.h"
 #include "shell/main_window.h"
 #include "shell/mouse_pad_page.h"
 #include "shell/skin.h"
@@ -94,6 +101,84 @@ TEST_F(MousePadPageTest, ALightingEditReachesThePadsBlock) {
     window_->show();
     EXPECT_TRUE(
         WaitFor([&] { return Page()->Led(5)->Colour() == QColor(shown.r, shown.g, shown.b); }));
+}
+
+// A mouse event on the selection layer at a point of it.
+void Press(QWidget* layer, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, layer->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, modifiers);
+    QApplication::sendEvent(layer, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, layer->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, modifiers);
+    QApplication::sendEvent(layer, &release);
+}
+
+void Drag(QWidget* layer, QPoint from, QPoint to) {
+    QMouseEvent press(QEvent::MouseButtonPress, from, layer->mapToGlobal(from), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(layer, &press);
+    QMouseEvent move(QEvent::MouseMove, to, layer->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(layer, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, layer->mapToGlobal(to), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(layer, &release);
+}
+
+// LEDs picked on the picture (click, Ctrl+click, rubber band) get an overlay
+// of their own: kept in the profile's per-LED list and drawn by the preview.
+TEST_F(MousePadPageTest, LedsPickedOnThePictureGetTheirOwnOverlay) {
+    window_->show();
+    ASSERT_NO_FATAL_FAILURE(Start("mousepad"));
+    LedSelectOverlay* layer = Page()->LedSelection();
+    CLedOverlayControlUI* panel = Page()->LedOverlayPanel();
+    ASSERT_TRUE(layer && panel);
+    ASSERT_TRUE(WaitFor([&] { return layer->isVisible(); }));
+    auto centre = [&](int led) {
+        CLedDotUI* dot = Page()->Led(led);
+        return dot->mapTo(layer->parentWidget(), dot->rect().center()) - layer->pos();
+    };
+    using Leds = std::vector<size_t>;
+    Press(layer, centre(2));
+    EXPECT_EQ(layer->Selection(), (Leds{2}));
+    Press(layer, centre(5), Qt::ControlModifier);
+    EXPECT_EQ(layer->Selection(), (Leds{2, 5}));
+    Press(layer, centre(2), Qt::ControlModifier);
+    EXPECT_EQ(layer->Selection(), (Leds{5}));
+    Press(layer, centre(7));
+    EXPECT_EQ(layer->Selection(), (Leds{7}));
+    // A band over the whole picture takes every LED; the panel counts them.
+    Drag(layer, QPoint(0, 0), QPoint(layer->width() - 1, layer->height() - 1));
+    EXPECT_EQ(layer->Selection().size(), 15u);
+    EXPECT_EQ(panel->findChild<QLabel*>("led_overlay_count")->text(),
+              AppLanguage().Text("led_overlay_selected").arg(15));
+
+    // LED 3 off over a static red effect: it stays dark, the others are red.
+    LightInfo light;
+    light.selectItem = 3;  // static
+    light.light = 4;
+    light.red = 255;
+    int done = 0;
+    QObject::connect(Page(), &SettingsPage::editDone, [&](int, int) { ++done; });
+    Page()->PostLightEdit(light);
+    ASSERT_TRUE(WaitFor([&] { return done == 1; }));
+    Press(layer, centre(3));
+    auto* mode = panel->findChild<QComboBox*>("led_overlay_mode");
+    mode->setCurrentIndex(mode->findData(kOverlayOff));
+    panel->findChild<QPushButton*>("led_overlay_apply")->click();
+    ASSERT_TRUE(WaitFor([&] { return done == 2; }));
+    std::vector<LightListItem> list;
+    CZentrelMousePadDevice* pad = Pad();
+    hub_->RunAndWait(pad, [&] { list = pad->Profile().GetLightList(); });
+    ASSERT_GT(list.size(), 3u);
+    EXPECT_EQ(list[3].mode, kOverlayOff);
+    EXPECT_TRUE(WaitFor([&] {
+        return Page()->Led(3)->Colour() == QColor(0, 0, 0) && Page()->Led(4)->Colour().red() > 200;
+    })) << Page()->Led(3)->Colour().name().toStdString();
+    // Back to none: the effect shows through again.
+    mode->setCurrentIndex(mode->findData(kOverlayNone));
+    panel->findChild<QPushButton*>("led_overlay_apply")->click();
+    EXPECT_TRUE(WaitFor([&] { return Page()->Led(3)->Colour().red() > 200; }));
 }
 
 TEST_F(MousePadPageTest, PowerPanelShowsWhileAPhoneLiesOnThePad) {

@@ -1,0 +1,133 @@
+#include "shell/led_select_overlay.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRubberBand>
+
+#include <algorithm>
+
+LedSelectOverlay::LedSelectOverlay(QWidget* picture, std::function<std::vector<QRect>()> ledRects)
+    : QWidget(picture->parentWidget()), picture_(picture), ledRects_(std::move(ledRects)) {
+    setObjectName("led_select_overlay");
+    setCursor(Qt::CrossCursor);
+    picture->installEventFilter(this);
+    hide();
+}
+
+void LedSelectOverlay::SetActive(bool on) {
+    active_ = on;
+    if (on && picture_ && picture_->isVisible()) {
+        FollowPicture();
+        show();
+        raise();
+    } else {
+        hide();
+    }
+}
+
+void LedSelectOverlay::SetSelection(std::vector<size_t> leds) {
+    std::sort(leds.begin(), leds.end());
+    leds.erase(std::unique(leds.begin(), leds.end()), leds.end());
+    if (leds == selected_)
+        return;
+    selected_ = std::move(leds);
+    update();
+    emit selectionChanged();
+}
+
+void LedSelectOverlay::SelectAll() {
+    rects_ = ledRects_();
+    std::vector<size_t> all;
+    for (size_t i = 0; i < rects_.size(); ++i)
+        if (!rects_[i].isEmpty())
+            all.push_back(i);
+    SetSelection(std::move(all));
+}
+
+void LedSelectOverlay::FollowPicture() {
+    if (picture_)
+        setGeometry(picture_->geometry());
+}
+
+bool LedSelectOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == picture_) {
+        switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+                FollowPicture();
+                break;
+            case QEvent::Show:
+            case QEvent::Hide:
+                SetActive(active_);
+                break;
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+int LedSelectOverlay::LedAt(const QPoint& point) const {
+    for (size_t i = 0; i < rects_.size(); ++i)
+        if (!rects_[i].isEmpty() && rects_[i].contains(point))
+            return static_cast<int>(i);
+    return -1;
+}
+
+void LedSelectOverlay::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    rects_ = ledRects_();
+    pressAt_ = event->position().toPoint();
+    adding_ = (event->modifiers() & Qt::ControlModifier) != 0;
+    before_ = adding_ ? selected_ : std::vector<size_t>{};
+    const int led = LedAt(pressAt_);
+    if (led >= 0) {
+        std::vector<size_t> next = before_;
+        const auto at = std::find(next.begin(), next.end(), static_cast<size_t>(led));
+        if (adding_ && at != next.end())
+            next.erase(at);
+        else
+            next.push_back(static_cast<size_t>(led));
+        SetSelection(std::move(next));
+        return;
+    }
+    if (!band_)
+        band_ = new QRubberBand(QRubberBand::Rectangle, this);
+    band_->setGeometry(QRect(pressAt_, QSize()));
+    band_->show();
+    if (!adding_)
+        SetSelection({});
+}
+
+void LedSelectOverlay::mouseMoveEvent(QMouseEvent* event) {
+    if (!band_ || !band_->isVisible())
+        return;
+    const QRect area = QRect(pressAt_, event->position().toPoint()).normalized();
+    band_->setGeometry(area);
+    std::vector<size_t> next = before_;
+    for (size_t i = 0; i < rects_.size(); ++i)
+        if (!rects_[i].isEmpty() && rects_[i].intersects(area))
+            next.push_back(i);
+    SetSelection(std::move(next));
+}
+
+void LedSelectOverlay::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && band_)
+        band_->hide();
+}
+
+void LedSelectOverlay::paintEvent(QPaintEvent*) {
+    if (selected_.empty())
+        return;
+    const std::vector<QRect> rects = ledRects_();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(palette().color(QPalette::Highlight), 2);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    for (size_t led : selected_)
+        if (led < rects.size() && !rects[led].isEmpty())
+            painter.drawRoundedRect(QRectF(rects[led]).adjusted(-2, -2, 2, 2), 4, 4);
+}

@@ -1,0 +1,59 @@
+// Selecting LEDs on a device picture: a transparent layer over the picture,
+// shown while the lighting tab is, that takes the picture's clicks. A click
+// on an LED selects it alone, Ctrl+click adds or removes it, a drag draws a
+// rubber band that selects the LEDs it touches (with Ctrl: adds them). The
+// selected LEDs get a ring. The layer is a sibling above the picture, so the
+// picture's own painting (and the preview's backdrops) never contain it.
+#pragma once
+
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+class QRubberBand;
+
+class LedSelectOverlay : public QWidget {
+    Q_OBJECT
+  public:
+    // `ledRects`: each LED's area in the picture's coordinates, by LED number
+    // (an empty rectangle: that LED is not on the picture); asked at each press.
+    LedSelectOverlay(QWidget* picture, std::function<std::vector<QRect>()> ledRects);
+
+    // Shown over the picture (taking its clicks) or hidden.
+    void SetActive(bool on);
+    bool Active() const { return active_; }
+
+    // The selected LEDs, ascending.
+    const std::vector<size_t>& Selection() const { return selected_; }
+    void SetSelection(std::vector<size_t> leds);
+    void SelectAll();
+
+  signals:
+    void selectionChanged();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+  private:
+    void FollowPicture();
+    int LedAt(const QPoint& point) const;
+
+    QPointer<QWidget> picture_;
+    std::function<std::vector<QRect>()> ledRects_;
+    std::vector<QRect> rects_;  // as asked at the last press
+    std::vector<size_t> selected_;
+    std::vector<size_t> before_;  // the selection when the band started
+    QRubberBand* band_ = nullptr;
+    QPoint pressAt_;
+    bool active_ = false;
+    bool adding_ = false;  // Ctrl held at the press
+};
