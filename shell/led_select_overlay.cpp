@@ -1,5 +1,6 @@
 #include "shell/led_select_overlay.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -82,6 +83,7 @@ void LedSelectOverlay::mousePressEvent(QMouseEvent* event) {
     pressAt_ = event->position().toPoint();
     adding_ = (event->modifiers() & Qt::ControlModifier) != 0;
     before_ = adding_ ? selected_ : std::vector<size_t>{};
+    pressed_ = true;
     const int led = LedAt(pressAt_);
     if (led >= 0) {
         std::vector<size_t> next = before_;
@@ -93,15 +95,26 @@ void LedSelectOverlay::mousePressEvent(QMouseEvent* event) {
         SetSelection(std::move(next));
         return;
     }
-    if (!band_)
-        band_ = new QRubberBand(QRubberBand::Rectangle, this);
-    band_->setGeometry(QRect(pressAt_, QSize()));
-    band_->show();
+    StartBand();
     if (!adding_)
         SetSelection({});
 }
 
+void LedSelectOverlay::StartBand() {
+    if (!band_)
+        band_ = new QRubberBand(QRubberBand::Rectangle, this);
+    band_->setGeometry(QRect(pressAt_, QSize()));
+    band_->show();
+}
+
 void LedSelectOverlay::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressed_)
+        return;
+    // A drag that starts on an LED draws a band too, once it is a drag.
+    if ((!band_ || !band_->isVisible()) &&
+        (event->position().toPoint() - pressAt_).manhattanLength() >=
+            QApplication::startDragDistance())
+        StartBand();
     if (!band_ || !band_->isVisible())
         return;
     const QRect area = QRect(pressAt_, event->position().toPoint()).normalized();
@@ -114,7 +127,10 @@ void LedSelectOverlay::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void LedSelectOverlay::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && band_)
+    if (event->button() != Qt::LeftButton)
+        return;
+    pressed_ = false;
+    if (band_)
         band_->hide();
 }
 
@@ -124,10 +140,14 @@ void LedSelectOverlay::paintEvent(QPaintEvent*) {
     const std::vector<QRect> rects = ledRects_();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(palette().color(QPalette::Highlight), 2);
-    painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    for (size_t led : selected_)
-        if (led < rects.size() && !rects[led].isEmpty())
-            painter.drawRoundedRect(QRectF(rects[led]).adjusted(-2, -2, 2, 2), 4, 4);
+    // White on a dark edge: seen over any LED colour and any skin.
+    const QPen edge(QColor(0, 0, 0, 200), 4);
+    const QPen ring(Qt::white, 2);
+    for (const QPen& pen : {edge, ring}) {
+        painter.setPen(pen);
+        for (size_t led : selected_)
+            if (led < rects.size() && !rects[led].isEmpty())
+                painter.drawRoundedRect(QRectF(rects[led]).adjusted(-2, -2, 2, 2), 4, 4);
+    }
 }

@@ -46,6 +46,7 @@ class LedSelectOverlay : public QWidget {
   private:
     void FollowPicture();
     int LedAt(const QPoint& point) const;
+    void StartBand();
 
     QPointer<QWidget> picture_;
     std::function<std::vector<QRect>()> ledRects_;
@@ -56,4 +57,5 @@ class LedSelectOverlay : public QWidget {
     QPoint pressAt_;
     bool active_ = false;
     bool adding_ = false;  // Ctrl held at the press
+    bool pressed_ = false;
 };
