@@ -283,6 +283,34 @@ TEST_F(AppBusTest, ACommandRunsWithTheProgramsMouseAndThePageShowsIt) {
         << none.arguments()[2].toString().toStdString();
 }
 
+// The audio companion's colour block drives a keyboard showing the
+// host-driven colour effect (30).
+TEST_F(AppBusTest, TheCompanionsColourReachesTheKeyboard) {
+    START_BUS_OR_SKIP();
+    ASSERT_NO_FATAL_FAILURE(Start("mouse,keyboard"));
+    CZentrelKeyboardDevice* keyboard = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (CZentrelUSBDevice* d : actions_->Devices())
+            if (auto* k = dynamic_cast<CZentrelKeyboardDevice*>(d))
+                keyboard = k;
+        return keyboard && OnDevice(keyboard, [keyboard] {
+                   return keyboard->CommandLink().Opened() && keyboard->ProfileData();
+               });
+    }));
+    LightInfo host = OnDevice(keyboard, [keyboard] { return keyboard->LightState(); });
+    host.selectItem = 30;
+    host.light = 4;
+    ASSERT_TRUE(OnDevice(keyboard, [&] { return ApplyLightInfo(*keyboard, host).ok(); }));
+    const QDBusMessage r =
+        Call("SetAudioColour", {QVariant::fromValue(QList<int>{0x10, 0x20, 0x30, 0, 0, 0})});
+    ASSERT_EQ(r.type(), QDBusMessage::ReplyMessage) << r.errorMessage().toStdString();
+    EXPECT_TRUE(WaitFor([&] {
+        const auto frame = keyboard->Frame();
+        return frame && !frame->empty() && (*frame)[0].red == 0x10 && (*frame)[0].green == 0x20 &&
+               (*frame)[0].blue == 0x30;
+    }));
+}
+
 TEST_F(AppBusTest, WithoutABusTheProgramRunsOnAndSaysSo) {
     EXPECT_FALSE(service_->Register(QDBusConnection(QString("r730-no-such-bus"))));
     EXPECT_FALSE(service_->Registered());
