@@ -130,8 +130,10 @@ void DeviceActions::CheckFirmware(CZentrelUSBDevice* device, long version) {
     }
     DebugTrace("old mouse firmware: " + std::to_string(version));
     emit firmwareChecked(device, true);
-    if (askingFirmware_)
-        return;  // one question at a time
+    // Once: every read of the mouse (r730ctl's commands too) tells the version again.
+    if (askingFirmware_ || firmwareTold_.contains(device))
+        return;
+    firmwareTold_.push_back(device);
     askingFirmware_ = true;
     ShowMessageWindow(&window_, Tr("UpdateTiShi"), "UpdateTiShiText", 96, true, kMessageOk);
     askingFirmware_ = false;

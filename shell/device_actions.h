@@ -66,4 +66,5 @@ class DeviceActions : public QObject {
     GameLightReturn gameReturn_;
     QTimer gameTimer_;  // timer 1066
     bool askingFirmware_ = false;
+    QList<CZentrelUSBDevice*> firmwareTold_;  // told once while the program runs
 };
