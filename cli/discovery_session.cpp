@@ -8,11 +8,59 @@
 #include "devices/device_types.h"
 #include "link/supported_devices.h"
 
+namespace {
+thread_local const LentDevices* lentToThread = nullptr;
+}  // namespace
+
+void LendDevicesToThisThread(const LentDevices* lent) {
+    lentToThread = lent;
+}
+
+std::vector<SessionDevice> SessionDevicesOf(const std::vector<DeviceIdentity>& list,
+                                            const std::vector<CZentrelUSBDevice*>& deviceOf) {
+    std::vector<SessionDevice> found;
+    std::vector<CZentrelUSBDevice*> seen;
+    for (CZentrelUSBDevice* object : deviceOf) {
+        if (!object || std::find(seen.begin(), seen.end(), object) != seen.end())
+            continue;
+        seen.push_back(object);
+        const DeviceIdentity* cable = nullptr;
+        const DeviceIdentity* receiver = nullptr;
+        for (size_t i = 0; i < list.size() && i < deviceOf.size(); ++i) {
+            const DeviceIdentity& e = list[i];
+            if (deviceOf[i] != object || e.role != kRoleCommand || !e.inUse)
+                continue;
+            (IsReceiverType(e.deviceType) ? receiver : cable) = &e;
+        }
+        if (!cable && !receiver)
+            continue;
+        const DeviceIdentity& shown = cable ? *cable : *receiver;
+        SessionDevice d;
+        d.device = object;
+        d.kind = KindOfRow(object->Row());
+        d.connection = cable && receiver ? "both" : cable ? "cable" : "receiver";
+        d.vendorId = shown.vendorId;
+        d.productId = shown.productId;
+        d.commandPath = shown.path;
+        found.push_back(std::move(d));
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const SessionDevice& a, const SessionDevice& b) {
+                         return a.device->Row() < b.device->Row();
+                     });
+    return found;
+}
+
 DiscoverySession::DiscoverySession(DeviceListView* view, DiscoverySink* listener)
     : listener_(listener),
       discovery_(*this),
       list_(discovery_.InterfaceList()),
-      manager_(list_, MakeDeviceObject, view ? *view : quietView_) {}
+      manager_(list_, MakeDeviceObject, view ? *view : quietView_),
+      lent_(lentToThread) {}
+
+const std::vector<DeviceIdentity>& DiscoverySession::Interfaces() const {
+    return lent_ ? lent_->interfaces : list_;
+}
 
 // The thread reports to the manager: it ends before the manager goes.
 DiscoverySession::~DiscoverySession() {
@@ -20,10 +68,11 @@ DiscoverySession::~DiscoverySession() {
 }
 
 bool DiscoverySession::Scan() {
-    return discovery_.RunPass();
+    return lent_ || discovery_.RunPass();
 }
 void DiscoverySession::Start() {
-    discovery_.Start();
+    if (!lent_)
+        discovery_.Start();
 }
 void DiscoverySession::Stop() {
     discovery_.Stop();
@@ -51,6 +100,8 @@ void DiscoverySession::FirstPassDone() {
 }
 
 std::vector<SessionDevice> DiscoverySession::Devices() const {
+    if (lent_)
+        return lent_->devices;
     std::vector<SessionDevice> found;
     for (const auto& object : manager_.Devices()) {
         const DeviceIdentity* cable = nullptr;

@@ -24,6 +24,23 @@ struct SessionDevice {
     std::string commandPath;  // the command interface the link is on (the cable's when both)
 };
 
+// What an application lends to the r730ctl commands it runs for another
+// process: its own device objects and its interface table. While lent to a
+// thread, the sessions made on that thread scan and open nothing and list
+// these instead.
+struct LentDevices {
+    std::vector<SessionDevice> devices;
+    std::vector<DeviceIdentity> interfaces;
+};
+// Lends `lent` (null: nothing) to the sessions made on the calling thread.
+void LendDevicesToThisThread(const LentDevices* lent);
+
+// The devices of an interface table whose rows belong to `objects`
+// (`deviceOf`: the object of row i, or null), as a session lists them. The
+// command path is the cable's when the cable is there.
+std::vector<SessionDevice> SessionDevicesOf(const std::vector<DeviceIdentity>& list,
+                                            const std::vector<CZentrelUSBDevice*>& deviceOf);
+
 class DiscoverySession : private DiscoverySink {
   public:
     // `view` hears what the device list is told (null: nothing); `listener`
@@ -47,7 +64,7 @@ class DiscoverySession : private DiscoverySink {
     // gone is left out.
     std::vector<SessionDevice> Devices() const;
     // The interface list with its claimed entries (index = interface table row).
-    const std::vector<DeviceIdentity>& Interfaces() const { return list_; }
+    const std::vector<DeviceIdentity>& Interfaces() const;
 
   private:
     void InterfaceArrived(int index) override;
@@ -59,4 +76,5 @@ class DiscoverySession : private DiscoverySink {
     Discovery discovery_;
     std::vector<DeviceIdentity>& list_;
     DeviceManager manager_;
+    const LentDevices* lent_;
 };

@@ -13,7 +13,8 @@ inline constexpr int kTimerPowerStatus = 1005;     // read the battery status
 inline constexpr int kTimerWirelessStatus = 1007;  // is the device behind the receiver still there
 
 // Messages to the main window.
-inline constexpr int kMessageDeviceState = 3333;  // wParam 1: taken over, 0: device error
+inline constexpr int kMessageDeviceState = 3333;    // wParam 1: taken over, 0: device error
+inline constexpr int kMessageFirmwareCheck = 3332;  // lParam: the mouse's firmware version
 
 // Event codes of the companion interfaces.
 inline constexpr uint16_t kCodeAddDevice = 1025;

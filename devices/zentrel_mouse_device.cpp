@@ -134,6 +134,10 @@ int CZentrelMouseDevice::ReadMouse() {
             return kResultNoReply;
         }
         Events()->PostMessage(kMessageDeviceState, 1, 0);
+        // The firmware version is the cable's (through the receiver it would
+        // be the receiver's own).
+        if (!link.ViaReceiver())
+            Events()->PostMessage(kMessageFirmwareCheck, 0, link.WiredInterface().VersionNumber());
         return link.SetTableLength(info[kInfoKeySlotsByte] * 3u) ? kResultOk : kResultNoReply;
     };
     auto readKeyTable = [&] {

@@ -162,11 +162,46 @@ void DeviceHub::RunReport(int index, std::function<void()> report) {
 }
 
 void DeviceHub::InterfaceArrived(int index) {
+    ++arrivals_;
     RunReport(index, [this, index] { manager_.OnInterfaceArrived(index); });
+    KeepInterfaceTable();
 }
 
 void DeviceHub::InterfaceRemoved(int index) {
+    ++removals_;
     RunReport(index, [this, index] { manager_.OnInterfaceRemoved(index); });
+    KeepInterfaceTable();
+}
+
+// Discovery's thread owns the table and waits for the reports, so the table
+// and the device of each entry hold still here.
+void DeviceHub::KeepInterfaceTable() {
+    const std::vector<DeviceIdentity>& list = discovery_.InterfaceList();
+    std::vector<InterfaceTableRow> rows(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        rows[i].identity = list[i];
+        rows[i].device = list[i].inUse ? manager_.DeviceOf(static_cast<int>(i)) : nullptr;
+    }
+    std::lock_guard lock(tableMutex_);
+    table_ = std::move(rows);
+}
+
+std::vector<InterfaceTableRow> DeviceHub::InterfaceTable() const {
+    std::lock_guard lock(tableMutex_);
+    return table_;
+}
+
+HubCounters DeviceHub::Counters() const {
+    HubCounters c;
+    c.passes = static_cast<uint32_t>(discovery_.EnumerationCount());
+    c.arrivals = arrivals_;
+    c.removals = removals_;
+    c.devices = made_;
+    return c;
+}
+
+bool DeviceHub::PostToHub(std::function<void()> task) {
+    return hubQueue_.Post(std::move(task));
 }
 
 void DeviceHub::AccessRefused(int interfaces) {
@@ -184,6 +219,7 @@ void DeviceHub::FirstPassDone() {
 }
 
 void DeviceHub::DeviceCreated(CZentrelUSBDevice& device) {
+    ++made_;
     auto record = std::make_unique<Record>(*this, device);
     device.SetView(&record->view);
     device.SetEvents(&record->view);

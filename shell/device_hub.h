@@ -30,6 +30,21 @@ using SnapshotPtr = std::shared_ptr<const DeviceSnapshot>;
 // its bytes are never shared between the device's thread and the UI thread.
 using StatusRecord = std::vector<uint8_t>;
 
+// One row of the interface table as discovery last left it: the entry and the
+// device object it belongs to (null while the entry is free).
+struct InterfaceTableRow {
+    DeviceIdentity identity;
+    CZentrelUSBDevice* device = nullptr;
+};
+
+// Program-wide counters for the diagnostics answer.
+struct HubCounters {
+    uint32_t passes = 0;    // discovery passes over the machine's interfaces
+    uint32_t arrivals = 0;  // interfaces claimed
+    uint32_t removals = 0;  // interfaces gone
+    uint32_t devices = 0;   // device objects made
+};
+
 class DeviceHub : public QObject, private DiscoverySink, private DeviceListView {
     Q_OBJECT
   public:
@@ -70,6 +85,12 @@ class DeviceHub : public QObject, private DiscoverySink, private DeviceListView 
     void FrameShown(CZentrelUSBDevice* device);
     // The device list as discovery keeps it (for tests).
     const DeviceManager& Manager() const { return manager_; }
+
+    // Runs `task` on the hub's own queue (work that is no one device's).
+    bool PostToHub(std::function<void()> task);
+    // A copy of the interface table as of the last discovery report; any thread.
+    std::vector<InterfaceTableRow> InterfaceTable() const;
+    HubCounters Counters() const;
 
   signals:
     void deviceCreated(CZentrelUSBDevice* device);
@@ -114,6 +135,11 @@ class DeviceHub : public QObject, private DiscoverySink, private DeviceListView 
     DeviceManager manager_;
     mutable std::mutex recordsMutex_;  // guards the map; each record is the device's own
     std::map<CZentrelUSBDevice*, std::unique_ptr<Record>> records_;
+    // Taken on the discovery thread after each report, when the table holds still.
+    void KeepInterfaceTable();
+    mutable std::mutex tableMutex_;
+    std::vector<InterfaceTableRow> table_;
+    std::atomic<uint32_t> arrivals_{0}, removals_{0}, made_{0};
     std::atomic<bool> firstPass_{false};
     std::atomic<bool> stopping_{false};
     bool stopped_ = false;

@@ -23,6 +23,9 @@
 #include "profiles/folder_journal.h"
 #include "profiles/folder_lock.h"
 #include "profiles/profile_list.h"
+#include "shell/bus_backend.h"
+#include "shell/dbus_service.h"
+#include "shell/device_actions.h"
 #include "shell/device_hub.h"
 #include "shell/language.h"
 #include "shell/main_window.h"
@@ -170,6 +173,15 @@ int main(int argc, char** argv) {
     options.startHidden = hidden;
     CMainWnd window(hub, options);
     QObject::connect(&instance, &SingleInstance::raiseRequested, &window, &CMainWnd::BringToFront);
+    // Game events, same mode, the firmware check; the D-Bus interface.
+    DeviceActions actions(hub, window);
+    AppBusBackend busBackend(hub, actions);
+    AppBusService bus(busBackend);
+    busBackend.SetService(&bus);
+    if (SessionBusConfigured())
+        bus.Register(QDBusConnection::sessionBus());
+    else
+        DebugTrace("no session bus: the D-Bus interface is off");
     std::unique_ptr<QSocketNotifier> stopSignals;
     if (CatchStopSignals()) {
         stopSignals = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);

@@ -181,7 +181,11 @@ TEST_P(MouseOnSim, ReadTakesTheMouseOverOnceAndMapsItsButtons) {
     ASSERT_EQ(mouse_->ReadMouse(), kResultOk);
     EXPECT_EQ(sim_->Firmware().Memory().info[7], 1);
     EXPECT_EQ(FramesOf(kCmdWriteInfoBlock), 1);
-    EXPECT_EQ(events_.messages, (std::vector<std::pair<int, long>>{{3333, 1}}));
+    // Taken over; on the cable the firmware version is then told for its check.
+    const std::vector<std::pair<int, long>> told =
+        GetParam() == kConnectionCable ? std::vector<std::pair<int, long>>{{3333, 1}, {3332, 0}}
+                                       : std::vector<std::pair<int, long>>{{3333, 1}};
+    EXPECT_EQ(events_.messages, told);
     for (size_t b = 0; b < kMouseButtons; ++b)
         EXPECT_EQ(mouse_->ButtonMap()[b], b);
     EXPECT_EQ(mouse_->Stages().size(), 7u);  // from the default profile
