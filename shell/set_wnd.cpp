@@ -52,6 +52,8 @@ CSetWnd::CSetWnd(QWidget* owner, std::vector<UpdateTarget> targets,
     // The list is built; nothing has told of newer versions yet.
     SetStatus(kWindowStatusNoInformation);
     ShowWindowButtons();
+    if (languages_)
+        languages_->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* CSetWnd::RowWidget(size_t row) const {
@@ -68,6 +70,12 @@ void CSetWnd::BuildRows() {
             continue;
         }
         row->setProperty("updateRow", static_cast<int>(i));
+        // The new version keeps its column when there is none.
+        if (auto* newer = FindControl<QWidget>(row, "updateRev")) {
+            QSizePolicy policy = newer->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            newer->setSizePolicy(policy);
+        }
         if (box)
             box->insertWidget(box->count() - 1, row);  // before the trailing stretch
         AppLanguage().Translate(row);

@@ -74,18 +74,26 @@ bool LoadSkinChoice(SkinChangedParam& choice) {
     return false;
 }
 
+// Over a background of the user's choice the panels of the window are
+// see-through, so that it shows.
+constexpr char kSeeThroughPanels[] =
+    "QWidget[skinRole=\"titleBar\"], QWidget[skinRole=\"sidebar\"] {"
+    " background: rgba(11, 13, 16, 150); }"
+    " QWidget[skinRole=\"mainArea\"] { background: rgba(11, 13, 16, 90); }";
+
 void ApplySkinChoice(QWidget* root, const SkinChangedParam& choice) {
     if (!root)
         return;
     const QString self = "QWidget#" + root->objectName();
     if (choice.colour) {
         const uint32_t c = choice.bkColor;
-        root->setStyleSheet(QString("%1 { background: rgba(%2, %3, %4, %5); }")
+        root->setStyleSheet(QString("%1 { background: rgba(%2, %3, %4, %5); } %6")
                                 .arg(self)
                                 .arg((c >> 16) & 0xFF)
                                 .arg((c >> 8) & 0xFF)
                                 .arg(c & 0xFF)
-                                .arg((c >> 24) & 0xFF));
+                                .arg((c >> 24) & 0xFF)
+                                .arg(kSeeThroughPanels));
         return;
     }
     QString path = QString::fromStdString(choice.bkImage);
@@ -97,8 +105,8 @@ void ApplySkinChoice(QWidget* root, const SkinChangedParam& choice) {
         return;
     }
     path.replace('\\', "\\\\").replace('"', "\\\"");
-    root->setStyleSheet(
-        QString("%1 { border-image: url(\"%2\") 0 0 0 0 stretch stretch; }").arg(self, path));
+    root->setStyleSheet(QString("%1 { border-image: url(\"%2\") 0 0 0 0 stretch stretch; } %3")
+                            .arg(self, path, kSeeThroughPanels));
 }
 
 int CopyPictureToUserFolder(const QString& source, QString* copied) {
