@@ -22,6 +22,7 @@
 #include "shell/device_hub.h"
 #include "shell/language.h"
 #include "shell/main_window.h"
+#include "shell/screen_fit.h"
 #include "shell/skin.h"
 #include "shell/skin_change.h"
 #include "shell/skin_frame.h"
@@ -224,3 +225,21 @@ TEST_F(SkinFrameTest, AboutWindowTellsTheBuildTheLibrariesAndTheFolders) {
 }
 
 }  // namespace
+
+// A window placed for one scale is moved, and made smaller only when it must
+// be, to stay whole on the screen's area.
+TEST(ScreenFit, WindowsStayWholeOnTheirScreen) {
+    const QRect area(0, 0, 640, 450);  // 1280 x 900 at 200 %
+    struct Case {
+        QRect wanted, fitted;
+    };
+    const Case cases[] = {
+        {{10, 10, 300, 200}, {10, 10, 300, 200}},      // inside: unchanged
+        {{500, 400, 300, 200}, {340, 250, 300, 200}},  // moved back inside
+        {{-50, -20, 300, 200}, {0, 0, 300, 200}},
+        {{100, 60, 630, 500}, {10, 0, 630, 450}},  // the settings window: lower
+        {{0, 0, 800, 572}, {0, 0, 640, 450}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FitInto(c.wanted, area), c.fitted) << c.wanted.x() << "," << c.wanted.y();
+}
