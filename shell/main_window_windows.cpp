@@ -70,16 +70,17 @@ void CMainWnd::AskFirmwareVersions() {
     const size_t rows = MakeUpdateTargets({}).size();
     for (size_t k = 0; k < static_cast<size_t>(order_.size()) && k + 1 < rows; ++k) {
         CZentrelUSBDevice* device = order_[static_cast<qsizetype>(k)];
+        // The guard is made here and read only back on the UI thread.
         QPointer<CMainWnd> self(this);
-        hub_.Post(device, [self, device, k] {
+        hub_.Post(device, [self, device, k]() mutable {
             DeviceLink& link = device->CommandLink();
             const uint16_t version = link.Opened() ? (link.ViaReceiver() ? link.ReceiverInterface()
                                                                          : link.WiredInterface())
                                                          .VersionNumber()
                                                    : 0;
             QMetaObject::invokeMethod(
-                self.data(),
-                [self, k, version] {
+                QCoreApplication::instance(),
+                [self = std::move(self), k, version] {
                     if (self && self->setWnd_)
                         self->setWnd_->SetInstalledFirmware(k, version);
                 },
