@@ -19,13 +19,16 @@
 #include "link/debug_trace.h"
 #include "profiles/data_folders.h"
 #include "profiles/feature_tabs.h"
+#include "shell/about_wnd.h"
 #include "shell/device_entry.h"
 #include "shell/device_hub.h"
 #include "shell/device_page.h"
 #include "shell/language.h"
 #include "shell/message_window.h"
 #include "shell/mouse_page.h"
+#include "shell/set_wnd.h"
 #include "shell/skin.h"
+#include "shell/skin_change.h"
 #include "shell/ui_handoff.h"
 
 namespace {
@@ -63,6 +66,7 @@ CMainWnd::CMainWnd(DeviceHub& hub, const MainWindowOptions& options, QWidget* pa
     if (auto* title = FindControl<QWidget>(root_, "title_bar"))
         title->installEventFilter(this);
     AppLanguage().Translate(root_);
+    SetupBackground();
     pump_.Attach(root_);
     connect(&pump_, &NotifyPump::notify, this, &CMainWnd::Notify);
 
@@ -106,11 +110,13 @@ CMainWnd::CMainWnd(DeviceHub& hub, const MainWindowOptions& options, QWidget* pa
         SetupTray();
     UpdateNotices();
     FitToScreen();
+    WatchScreens();
 }
 
 // Keeps the whole window, its title bar first, on the screen it is shown on.
 void CMainWnd::FitToScreen() {
-    QScreen* screen = QGuiApplication::primaryScreen();
+    QScreen* screen = windowHandle() && windowHandle()->screen() ? windowHandle()->screen()
+                                                                 : QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
@@ -151,6 +157,12 @@ void CMainWnd::SetupTray() {
     QAction* show = trayMenu_->addAction(QString());
     show->setObjectName("show_menu");
     connect(show, &QAction::triggered, this, &CMainWnd::BringToFront);
+    QAction* settings = trayMenu_->addAction(QString());
+    settings->setObjectName("setwnd_menu");
+    connect(settings, &QAction::triggered, this, [this] { OpenSettingsWindow(false); });
+    QAction* about = trayMenu_->addAction(QString());
+    about->setObjectName("about_menu");
+    connect(about, &QAction::triggered, this, &CMainWnd::OpenAboutWindow);
     QAction* exit = trayMenu_->addAction(QString());
     exit->setObjectName("exit");
     connect(exit, &QAction::triggered, this, &CMainWnd::Exit);
@@ -517,19 +529,6 @@ void CMainWnd::SetLightControl(bool on) {
             d, [d, on] { d->SetLightControl(on); }, "light control");
 }
 
-void CMainWnd::ShowLanguageMenu() {
-    QMenu menu(this);
-    const auto& table = AppLanguage().Table();
-    for (int i = 0; i < table.size(); ++i) {
-        QAction* a = menu.addAction(table[i].text);
-        a->setCheckable(true);
-        a->setChecked(i == AppLanguage().CurrentIndex());
-        connect(a, &QAction::triggered, this, [this, i] { SelectLanguage(i); });
-    }
-    auto* button = FindControl<QWidget>(root_, "setbtn");
-    menu.exec(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
-}
-
 void CMainWnd::SelectLanguage(int index) {
     if (!AppLanguage().Apply(index, SkinFolder()))
         return;  // the same language, or unreadable
@@ -551,7 +550,11 @@ void CMainWnd::RetranslateAll() {
         b->setText(Tr(lightControl_ ? "control_light_on" : "control_light_off"));
     if (trayMenu_)
         for (QAction* a : trayMenu_->actions())
-            a->setText(a->objectName() == "exit" ? Tr("exit") : Tr("show_menu"));
+            a->setText(AppLanguage().Text(a->objectName()));
+    if (setWnd_)
+        setWnd_->LanguageChanged();
+    if (aboutWnd_)
+        aboutWnd_->LanguageChanged();
     // Other open windows of the program (message windows) follow too.
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != this && w->isVisible())
@@ -580,13 +583,16 @@ CDeviceOptionUI* CMainWnd::EntryOfSender(QWidget* sender) const {
 bool CMainWnd::HandleClick(const Notification& n) {
     const QString name = n.name.toLower();
     if (name == "closebtn") {
+        CloseChildWindows();
         HideToTray();
     } else if (name == "minbtn") {
         showMinimized();
     } else if (name == "maxbtn" || name == "restorebtn") {
         showNormal();  // the window has one size
+    } else if (name == "skinbtn") {
+        OpenSkinFrame();
     } else if (name == "setbtn") {
-        ShowLanguageMenu();
+        OpenSettingsWindow(true);
     } else if (name == "nodevice_ok_btn") {
         noDeviceDismissed_ = true;  // "OK" closes the notice, not the window
         UpdateNotices();

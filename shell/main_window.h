@@ -17,8 +17,12 @@
 
 #include "devices/power_status.h"
 #include "shell/notify_pump.h"
+#include "shell/update_list.h"
 
+class CAboutWnd;
 class CDeviceOptionUI;
+class CSetWnd;
+class RootBackground;
 class CZentrelUSBDevice;
 class DeviceHub;
 class DevicePage;
@@ -52,6 +56,21 @@ class CMainWnd : public QWidget {
     void SelectLanguage(int index);
     // Ends the program: devices stopped, event loop left.
     void Exit();
+
+    // The settings window ("setbtn", the tray's "setwnd_menu", message 3093):
+    // under the button when opened from it, else centred; one at a time.
+    void OpenSettingsWindow(bool fromButton);
+    CSetWnd* SettingsWindow() const;
+    // The about window ("about_menu"); one at a time.
+    void OpenAboutWindow();
+    CAboutWnd* AboutWindow() const;
+    // Update information announced by an outside program: kept for the
+    // settings window, shown in it when open; newer versions put the badge
+    // on "setbtn".
+    void TakeUpdateInformation(const std::vector<UpdateInformationRow>& rows);
+    // Message 3094: the settings window shows that nothing newer exists.
+    void ClearUpdateBadge();
+    bool UpdateBadgeShown() const { return updateBadge_; }
 
     // The dispatcher of every control's notifications.
     void Notify(const Notification& n);
@@ -95,7 +114,14 @@ class CMainWnd : public QWidget {
     // Whether the program drives the devices' lights (command 28 and the previews).
     void SetLightControl(bool on);
     void RestoreDefaults();
-    void ShowLanguageMenu();
+    void SetUpdateBadge(bool shown);
+    void AskFirmwareVersions();
+    void CloseChildWindows();
+    // Subscribes the root to skin changes and shows the stored choice.
+    void SetupBackground();
+    void OpenSkinFrame();
+    void WatchScreens();
+    void KeepOnScreen();
     void SetupTray();
     void RetranslateAll();
     bool HandleClick(const Notification& n);
@@ -129,6 +155,11 @@ class CMainWnd : public QWidget {
     QMap<CZentrelUSBDevice*, LowBatteryNotices> lowBattery_;
     QSystemTrayIcon* tray_ = nullptr;
     QMenu* trayMenu_ = nullptr;
+    std::unique_ptr<RootBackground> background_;
+    QPointer<CSetWnd> setWnd_;
+    QPointer<CAboutWnd> aboutWnd_;
+    std::vector<UpdateInformationRow> updateInfo_;
+    bool updateBadge_ = false;
     QPoint dragOffset_;
     bool dragging_ = false;
 };

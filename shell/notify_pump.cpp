@@ -22,6 +22,8 @@ void NotifyPump::Connect(QWidget* w) {
     const QString name = w->objectName();
     if (name.isEmpty() || name.startsWith("qt_"))
         return;
+    if (w->metaObject()->indexOfSignal("controlNotify(QString)") >= 0)
+        connect(w, SIGNAL(controlNotify(QString)), this, SLOT(OnControlNotify(QString)));
     if (auto* b = qobject_cast<QAbstractButton*>(w)) {
         if (!b->isCheckable()) {
             connect(b, &QAbstractButton::clicked, this, [this, b] { Raise("click", b); });
@@ -47,6 +49,11 @@ void NotifyPump::Connect(QWidget* w) {
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
         connect(e, &QLineEdit::editingFinished, this, [this, e] { Raise("killfocus", e); });
     }
+}
+
+void NotifyPump::OnControlNotify(const QString& type) {
+    if (auto* w = qobject_cast<QWidget*>(sender()))
+        emit notify(Notification{type, w->objectName(), w});
 }
 
 int NameIndex(const QString& name) {

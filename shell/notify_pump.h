@@ -26,6 +26,10 @@ class NotifyPump : public QObject {
   signals:
     void notify(const Notification& n);
 
+  private slots:
+    // The program's own controls say what they notify by controlNotify(type).
+    void OnControlNotify(const QString& type);
+
   private:
     void Connect(QWidget* w);
     void Raise(const char* type, QWidget* sender);

@@ -5,14 +5,42 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
 #include <QSlider>
 #include <QWidget>
 
+#include "editors/audio_record.h"
+#include "editors/chart_view.h"
+#include "editors/circle_progress.h"
+#include "editors/hand_img_button.h"
+#include "editors/redio_macro_button.h"
+#include "editors/skin_image.h"
+#include "editors/wnd_host.h"
 #include "link/debug_trace.h"
 #include "profiles/data_folders.h"
 #include "shell/led_dot.h"
 
 namespace {
+
+// The program's own controls by class name.
+using ControlMaker = QWidget* (*)(QWidget* parent);
+template <class T>
+QWidget* Make(QWidget* parent) {
+    return new T(parent);
+}
+const QMap<QString, ControlMaker>& OwnControls() {
+    static const QMap<QString, ControlMaker> controls = {
+        {"CLedDotUI", &Make<CLedDotUI>},
+        {"CCircleProgressUI", &Make<CCircleProgressUI>},
+        {"CAudioRecordUI", &Make<CAudioRecordUI>},
+        {"CHandImgButtonUI", &Make<CHandImgButtonUI>},
+        {"CHandImgSelectButtonUI", &Make<CHandImgSelectButtonUI>},
+        {"CRedioMacroButtonUI", &Make<CRedioMacroButtonUI>},
+        {"CWndUI", &Make<CWndUI>},
+        {"CChartViewUI", &Make<CChartViewUI>},
+    };
+    return controls;
+}
 
 // Containers standing for the control classes of the program that have no
 // widget of their own yet; they keep their class name for the style sheet.
@@ -24,20 +52,13 @@ class NamedContainer : public QWidget {
 };
 
 const QStringList& ContainerClasses() {
-    static const QStringList names = {"CCircleProgressUI",
-                                      "CChartViewUI",
-                                      "CWndUI",
-                                      "CSelectPanelUI",
+    static const QStringList names = {"CSelectPanelUI",
                                       "CDeviceKeyButtonUI",
                                       "CCloudShareListItemUI",
                                       "CUpdateInfoListItemUI",
                                       "CDeviceOptionUI",
                                       "CMpDevicePowerUI",
                                       "CComboEditContainerElementUI",
-                                      "CHandImgButtonUI",
-                                      "CHandImgSelectButtonUI",
-                                      "CRedioMacroButtonUI",
-                                      "CAudioRecordUI",
                                       "CLightControlUI",
                                       "CMacroControlUI",
                                       "CKeySetControlUI",
@@ -71,19 +92,20 @@ QString SkinFolder() {
 
 ControlFactory::ControlFactory(QObject* parent) : QUiLoader(parent) {
     setWorkingDirectory(QDir(SkinFolder()));
+    SetSkinImageFolder(SkinFolder());
 }
 
 QStringList ControlFactory::ControlClassNames() {
     QStringList names = ContainerClasses();
-    names << "CLedDotUI";
+    names << OwnControls().keys();
     return names;
 }
 
 QWidget* ControlFactory::createWidget(const QString& className, QWidget* parent,
                                       const QString& name) {
     QWidget* w = nullptr;
-    if (className == "CLedDotUI")
-        w = new CLedDotUI(parent);
+    if (const auto own = OwnControls().constFind(className); own != OwnControls().constEnd())
+        w = (*own)(parent);
     else if (ContainerClasses().contains(className))
         w = new NamedContainer(className, parent);
     if (!w)

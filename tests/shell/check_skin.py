@@ -89,6 +89,25 @@ REQUIRED = {
     'msg.ui': {
         'msg_root': W, 'MessageTitle': LA, 'closebtn': PB, 'MessageText': LA, 'confirm_btn': PB, 'cancel_btn': PB,
     },
+    'setwnd.ui': {
+        'setwnd_root': W, 'closebtn': PB, 'minbtn': PB, 'maxbtn': PB, 'restorebtn': PB, 'menubtn': PB, 'laterbtn': PB,
+        'Language_combox_info': CO, 'device_update_list_info': W, 'homepage_btn': PB,
+        'set_in_update_wnd_btn': PB, 'update_tishi_layout': 'QFrame', 'update_fw_and_ap': PB,
+        'get_update_tab_layout': SW, 'update_OK_btn': PB, 'update_status_ring': 'CCircleProgressUI',
+        'Update_Status_text': LA, 'update_status_image': LA, 'about_btn': PB,
+    },
+    'device_update_list_item.ui': {
+        'update_row': W, 'check_name_select': CB, 'updateRev': LA, 'OldRev': LA, 'update_status_text': LA,
+        'update_status_ing': 'QProgressBar', 'update_progress_value': LA, 'update_status_ok': LA,
+    },
+    'about_wnd.ui': {
+        'about_root': W, 'closebtn': PB, 'minbtn': PB, 'maxbtn': PB, 'restorebtn': PB, 'software_ver_label': LA,
+        'text_test': LA, 'homepage_btn': PB, 'about_data_folder': LA, 'about_settings_file': LA,
+        'about_licences': 'QTextBrowser',
+    },
+    'skin.ui': {
+        'skin_root': 'QFrame', 'skin_tab': SW, 'skin_color': PB, 'skin_image': PB, 'skin_reset': PB, 'skin_Custom': PB,
+    },
 }
 
 # ids the program looks up itself (not through a layout)

@@ -88,6 +88,18 @@ std::vector<LayoutNames> LookedUpNames() {
              Indexed("Silent_Altitude_option_", 2) + Indexed("Linear_Calibration_option_", 2) +
              Indexed("Ripple_option_", 2) + Indexed("mouse_device_seting_option_", 3)},
         {"msg.ui", {"MessageTitle", "MessageText", "confirm_btn", "cancel_btn", "closebtn"}},
+        {"setwnd.ui",
+         {"closebtn", "minbtn", "maxbtn", "restorebtn", "laterbtn", "Language_combox_info",
+          "device_update_list_info", "set_in_update_wnd_btn", "update_tishi_layout",
+          "update_fw_and_ap", "get_update_tab_layout", "update_status_ring", "Update_Status_text",
+          "update_status_image", "about_btn"}},
+        {"device_update_list_item.ui",
+         {"check_name_select", "updateRev", "OldRev", "update_status_text", "update_status_ing",
+          "update_progress_value", "update_status_ok"}},
+        {"about_wnd.ui",
+         {"closebtn", "minbtn", "maxbtn", "restorebtn", "software_ver_label", "about_data_folder",
+          "about_settings_file", "about_licences"}},
+        {"skin.ui", {"skin_tab", "skin_color", "skin_image", "skin_reset", "skin_Custom"}},
     };
 }
 
@@ -126,7 +138,7 @@ QSet<QString> UsedLanguageIds() {
     }
     // Language ids in the code are string literals of these shapes.
     const QRegularExpression inCode(
-        R"re("(message_text_\d+|[a-z_]+_name_text|control_light_(?:on|off)|edit_(?:result|reason)_[a-z_]+|dpi_(?:range_tip|rounded|clamped)|profile_(?:delete_confirm|export_failed|import_refused)|pointer_values_(?:applied_)?note|tray_notice_text|key_info_(?:text|none)|keyboard_tishi_info|nodevice_(?:receiver_|access_)?text|show_menu|exit|device_page_pending|UpdateTiShi\w*|mouse_move_to_[a-z]+_text|keyset_(?:hint_line|function_\d+|tilt_(?:left|right)|wheel_(?:up|down)|macro_mode_\d|key_title_text)|key_capture_(?:howto|system(?:_ready)?)|shoot_(?:sent|not_sent|value_range|write_failed|import_refused|export_failed|reset_failed|hint)|mousepad_tishi_info|power_(?:tip|wireless_tip)|battery_low_(?:title|text)|tray_battery_line|light_set_[a-z_]+_text|lighting_[a-z_]+|led_overlay_(?:title|none_selected|selected|mode_[a-z]+|[a-z]+_text)|colour_dialog_[a-z_]+)")re");
+        R"re("(message_text_\d+|[a-z_]+_name_text|control_light_(?:on|off)|edit_(?:result|reason)_[a-z_]+|dpi_(?:range_tip|rounded|clamped)|profile_(?:delete_confirm|export_failed|import_refused)|pointer_values_(?:applied_)?note|tray_notice_text|key_info_(?:text|none)|keyboard_tishi_info|nodevice_(?:receiver_|access_)?text|show_menu|exit|device_page_pending|UpdateTiShi\w*|mouse_move_to_[a-z]+_text|keyset_(?:hint_line|function_\d+|tilt_(?:left|right)|wheel_(?:up|down)|macro_mode_\d|key_title_text)|key_capture_(?:howto|system(?:_ready)?)|shoot_(?:sent|not_sent|value_range|write_failed|import_refused|export_failed|reset_failed|hint)|mousepad_tishi_info|power_(?:tip|wireless_tip)|battery_low_(?:title|text)|tray_battery_line|light_set_[a-z_]+_text|lighting_[a-z_]+|led_overlay_(?:title|none_selected|selected|mode_[a-z]+|[a-z]+_text)|colour_dialog_[a-z_]+|(?:LessUpdate|NeedUpdate|DownloadWait|DownloadIng|DownloadOk|UpdateIng|UpdateOk|UpdateFail|GetUpdateInfo|HaveUpdateInfo|NoUpdateInfo|ISUpdateING|UpdateIsLast)Text|skin_[a-z_]+_text|about_[a-z_]+_text|software_rev_text|setwnd_menu|about_menu)")re");
     for (const char* folder : {"/shell", "/editors"}) {
         QDirIterator sources(QStringLiteral(R730_SOURCE_DIR) + folder, {"*.cpp", "*.h"},
                              QDir::Files);
