@@ -31,6 +31,7 @@
 #include "shell/main_window.h"
 #include "shell/single_instance.h"
 #include "shell/skin.h"
+#include "shell/update_list.h"
 #include "sim/sim_config.h"
 #include "sim/sim_world.h"
 
@@ -178,6 +179,15 @@ int main(int argc, char** argv) {
     AppBusBackend busBackend(hub, actions);
     AppBusService bus(busBackend);
     busBackend.SetService(&bus);
+    // Update information from outside: the settings window shows it.
+    QObject::connect(&bus, &AppBusService::updateInformation, &window,
+                     [&window](const QList<BusUpdateRow>& rows) {
+                         std::vector<UpdateInformationRow> taken;
+                         for (const BusUpdateRow& r : rows)
+                             taken.push_back({r.target.toStdString(), r.version.toStdString(),
+                                              r.information.toStdString()});
+                         window.TakeUpdateInformation(taken);
+                     });
     if (SessionBusConfigured())
         bus.Register(QDBusConnection::sessionBus());
     else
