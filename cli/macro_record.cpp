@@ -3,7 +3,10 @@
 // [--for SECONDS | --until-key KEY]`: keys and mouse buttons of the given
 // input devices recorded into a macro with the editor's rules, then saved and
 // sent as the editor does.
-#include <linux/input-event-codes.h>
+#include <fcntl.h>
+#include <linux/input.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -165,6 +168,17 @@ int RecordMacroCommand(const MacroContext& c) {
         editor.SelectRow(o.row);
     }
     editor.SetConstantDelayText(o.constant);
+
+    for (const std::string& path : o.devices) {
+        const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return c.Refused("cannot read " + path + ": " + std::strerror(errno));
+        int version = 0;
+        const bool evdev = ioctl(fd, EVIOCGVERSION, &version) == 0;
+        close(fd);
+        if (!evdev)
+            return c.Refused(path + " is not an input event device (/dev/input/eventN)");
+    }
 
     StopSignals signals;
     if (!signals.Ok())

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "devices/key_codes.h"
+#include "devices/macro_block.h"
 #include "profiles/json_file_util.h"
 
 namespace {
@@ -209,6 +210,11 @@ MacroRenameResult MacroEditor::RenameSelected(const std::string& name) {
 }
 
 MacroImportResult MacroEditor::Import(const std::string& path) {
+    // Only a macro file the device could take is imported.
+    std::string reason;
+    if (!path.empty() && !CMacroLibrary::CheckMacroDocument(CJsonFileUtil::ReadJsonFile(path),
+                                                            kMaxDeviceMacroEvents, reason))
+        return MacroImportResult::kUnreadable;
     int index = -1;
     const MacroImportResult r = library_.Import(path, &index);
     if (r == MacroImportResult::kImported)

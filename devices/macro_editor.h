@@ -100,6 +100,8 @@ class MacroEditor {
     // full or its index could not be written.
     std::string CreateMacro();
     MacroRenameResult RenameSelected(const std::string& name);
+    // Imports a macro file (refused as unreadable when it is no macro file or
+    // holds more events than the device takes) and selects it.
     MacroImportResult Import(const std::string& path);
     bool ExportSelected(const std::string& path) const;
     // After the library lost a macro (the delete with its key fix-up): the

@@ -265,11 +265,16 @@ QWidget* CMacroControlUI::MakeRow(const MacroAction& action, int row) {
     auto* name =
         new QLabel(look.nameId.empty() ? QString() : Text(QString::fromStdString(look.nameId)), w);
     SetRole(name, look.nameStyle);
+    // The language ids go with the labels, so that a new language reaches them.
+    if (!look.nameId.empty())
+        name->setProperty("langId", QString::fromStdString(look.nameId));
     auto* act = new QLabel(w);
     SetRole(act, look.actionStyle);
-    if (look.showsDirection)
-        act->setText(Text(look.down ? "macro_action_down" : "macro_action_up"));
-    else
+    if (look.showsDirection) {
+        const char* id = look.down ? "macro_action_down" : "macro_action_up";
+        act->setText(Text(id));
+        act->setProperty("langId", id);
+    } else
         act->setText(QString::fromStdString(look.actionText));
     auto* delay = new QLineEdit(QString::fromStdString(action.delay), w);
     delay->setObjectName("macro_delay");
@@ -505,6 +510,10 @@ void CMacroControlUI::SaveAfterEdit(bool changed) {
 
 void CMacroControlUI::OnDelayEdited(QLineEdit* edit) {
     const int row = edit->property("row").toInt();
+    // A field of rows shown before (being replaced) is not this list's any more.
+    QListWidgetItem* item = actions_ ? actions_->item(row) : nullptr;
+    if (!item || actions_->itemWidget(item) != edit->parentWidget())
+        return;
     model_.SetDelayText(row, edit->text().toStdString());
     SaveRows();
 }

@@ -209,8 +209,9 @@ void EvdevKeyReader::Run(std::chrono::steady_clock::time_point grabEnd) {
                 continue;
             input_event events[64];
             const ssize_t got = read(polls[i].fd, events, sizeof events);
-            if (got < 0) {
-                if (errno != EAGAIN && errno != EINTR)
+            if (got <= 0) {
+                // End of file (not an event device) or an error: nothing more comes.
+                if (got == 0 || (errno != EAGAIN && errno != EINTR))
                     polls[i].fd = -1;
                 continue;
             }

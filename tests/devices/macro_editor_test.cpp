@@ -80,6 +80,11 @@ TEST_F(MacroEditorTest, ListOperationsReachTheLibraryFiles) {
     EXPECT_EQ(editor_.SelectedMacro(), 1);
     EXPECT_EQ(editor_.Macros()[1].name, "Fire(2)");
     EXPECT_EQ(editor_.Rows().size(), 3u);
+    // A file that is no macro file is not imported.
+    const std::string junk = dir_.Path() + "/out/junk.mac";
+    ASSERT_EQ(CJsonFileUtil::WriteJsonFile(junk, Json::Value("no macro")), 0);
+    EXPECT_EQ(editor_.Import(junk), MacroImportResult::kUnreadable);
+    EXPECT_EQ(editor_.Macros().size(), 2u);
 
     // After the library lost a macro the first one is selected; none when empty.
     ASSERT_TRUE(editor_.Library().Delete(0));

@@ -199,6 +199,8 @@ TEST(MacroRecordVm, KeysAndButtonsOfRealInputDevices) {
         EXPECT_EQ(events[i]["button"].asInt(), expected[i].button) << i;
         if (i + 1 < 8) {
             const int gap = ElapsedMs(at[i], at[i + 1]);
+            std::printf("event %u: recorded delay %d ms, gap sent %d ms\n", i,
+                        events[i]["delay"].asInt(), gap);
             EXPECT_NEAR(events[i]["delay"].asInt(), gap, kToleranceMs) << i;
         } else {
             EXPECT_EQ(events[i]["delay"].asInt(), 0);
