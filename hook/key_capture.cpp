@@ -93,6 +93,7 @@ void KeyCapture::StartSystem(bool grab, bool mice) {
         grab);
     if (started != 0)
         reader_.reset();
+    systemKeys_ = reader_ && !keyboards.empty();
     systemMice_ = reader_ && !pointers.empty();
 }
 
@@ -100,14 +101,15 @@ void KeyCapture::StopSystem() {
     if (reader_)
         reader_->Stop();
     reader_.reset();
+    systemKeys_ = false;
     systemMice_ = false;
 }
 
 bool KeyCapture::OnWindowKey(const QKeyEvent& event) {
     if (!claimed_ && !observing_ && !recording_)
         return false;
-    const bool system = reader_ && reader_->Running();
-    // The system source sees the same key: it alone reports then.
+    // The keyboards of /dev/input see the same key: they alone report then.
+    const bool system = systemKeys_ && reader_ && reader_->Running();
     if (!system && !event.isAutoRepeat()) {
         if (const auto key = SetOneFromNativeScanCode(event.nativeScanCode());
             key &&

@@ -90,7 +90,8 @@ class KeyCapture : public QObject {
 
     bool claimed_ = false;
     bool recording_ = false;
-    bool systemMice_ = false;  // the reader reads mice too
+    bool systemKeys_ = false;  // the reader reads keyboards
+    bool systemMice_ = false;  // the reader reads mice
     bool observing_ = false;
     bool systemWide_ = false;
     bool grab_ = false;

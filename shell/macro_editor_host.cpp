@@ -88,8 +88,12 @@ MacroEditorHost::MacroEditorHost(DeviceHub& hub, CZentrelUSBDevice& device, QWid
 }
 
 MacroEditorHost::~MacroEditorHost() {
-    if (recording_)
+    // A page that goes while recording gives back the capture and the device list.
+    if (recording_) {
         AppKeyCapture().Record(false);
+        if (deviceList_)
+            deviceList_->setEnabled(true);
+    }
 }
 
 bool MacroEditorHost::event(QEvent* event) {
@@ -184,9 +188,10 @@ void MacroEditorHost::ShowMessage(const QString& id, int value, bool hasValue) {
 void MacroEditorHost::SetRecording(bool on) {
     recording_ = on;
     AppKeyCapture().Record(on);
-    if (editor_)
-        if (QWidget* list = editor_->window()->findChild<QWidget*>("device_select_layout"))
-            list->setEnabled(!on);
+    if (editor_ && !deviceList_)
+        deviceList_ = editor_->window()->findChild<QWidget*>("device_select_layout");
+    if (deviceList_)
+        deviceList_->setEnabled(!on);
     if (profileBar_)
         profileBar_->setEnabled(!on);
     if (keys_ && keys_->Editor())

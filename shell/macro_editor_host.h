@@ -7,7 +7,9 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <string>
@@ -20,7 +22,6 @@ class CMacroControlUI;
 class CZentrelUSBDevice;
 class DeviceHub;
 class KeyEditorHost;
-class QWidget;
 
 class MacroEditorHost : public QObject {
     Q_OBJECT
@@ -68,4 +69,5 @@ class MacroEditorHost : public QObject {
     KeysUseMacro keysUse_;
     CMacroControlUI* editor_ = nullptr;
     bool recording_ = false;
+    QPointer<QWidget> deviceList_;  // the main window's "device_select_layout"
 };
