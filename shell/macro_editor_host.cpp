@@ -65,6 +65,8 @@ MacroEditorHost::MacroEditorHost(DeviceHub& hub, CZentrelUSBDevice& device, QWid
     slot->layout()->setContentsMargins(0, 0, 0, 0);
     slot->layout()->addWidget(scroll);
     editor_->SetFolder(device.ProfileFolder());
+    content_ = content;
+    content->installEventFilter(this);
 
     connect(editor_, &CMacroControlUI::macroNamesChanged, this, &MacroEditorHost::NamesChanged);
     connect(editor_, &CMacroControlUI::deleteRequested, this, &MacroEditorHost::Delete);
@@ -98,6 +100,15 @@ MacroEditorHost::~MacroEditorHost() {
 
 bool MacroEditorHost::event(QEvent* event) {
     return HandleUiCall(event) || QObject::event(event);
+}
+
+// The page going out of sight (its device left, or another page came to the
+// front) ends a recording: its stop button could not be reached any more.
+bool MacroEditorHost::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == content_ && event->type() == QEvent::Hide && !event->spontaneous() && editor_ &&
+        editor_->Recording())
+        editor_->StopRecording();
+    return QObject::eventFilter(watched, event);
 }
 
 bool MacroEditorHost::HandleNotify(const QString& type, const QString& name) {

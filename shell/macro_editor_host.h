@@ -54,6 +54,7 @@ class MacroEditorHost : public QObject {
 
   protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void Delete(int index);
@@ -69,5 +70,6 @@ class MacroEditorHost : public QObject {
     KeysUseMacro keysUse_;
     CMacroControlUI* editor_ = nullptr;
     bool recording_ = false;
-    QPointer<QWidget> deviceList_;  // the main window's "device_select_layout"
+    QPointer<QWidget> deviceList_;
+    QWidget* content_ = nullptr;  // the page's layout  // the main window's "device_select_layout"
 };

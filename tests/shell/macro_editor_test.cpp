@@ -249,6 +249,16 @@ TEST_F(MacroEditorPageTest, RecordingInTheWindowReachesTheMouse) {
     EXPECT_EQ(block.records[0][0].delay, 340);
     EXPECT_EQ(block.records[0][4].code, 0x81);
     EXPECT_EQ(block.records[0][4].button, 0x02);
+
+    // The mouse leaving while recording ends the recording: its page goes
+    // out of sight, and the device list comes back.
+    Click("macro_btn_starredio");
+    CMacroControlUI* editor = Editor();  // the page stays, hidden
+    ASSERT_TRUE(editor->Recording());
+    Answer({"confirm_btn"});  // the key data may find the mouse gone
+    world_->UnplugAll();
+    ASSERT_TRUE(WaitFor([&] { return !editor->Recording(); }));
+    EXPECT_TRUE(window_->Root()->findChild<QWidget*>("device_select_layout")->isEnabled());
 }
 
 // The list operations on the keyboard page, through the named controls and
