@@ -220,14 +220,26 @@ int RunMacroCommand(const std::string& kind, int argc, char** argv, int first, s
             c.words.push_back(word);
     }
     if (c.words.empty()) {
-        std::fprintf(err,
-                     "r730ctl: usage: %s macro list|new|rename|delete|show|import|export|save%s\n",
-                     kind.c_str(), kind == "mouse" ? "|send" : "");
+        std::fprintf(
+            err,
+            "r730ctl: usage: %s macro list|new|rename|delete|show|import|export|save|record%s\n",
+            kind.c_str(), kind == "mouse" ? "|send" : "");
         return kMacroExitUsage;
     }
     if (c.yes && c.words[0] != "delete") {
         std::fprintf(err, "r730ctl: %s: --yes belongs to delete only\n", c.Name().c_str());
         return kMacroExitUsage;
+    }
+    if (c.words[0] == "record") {
+        // The folder is not held while recording: the library's own writes
+        // take its lock, and the program may use the folder meanwhile.
+        {
+            const LockedFolder folder(kind, c.Name(), err, true, true);
+            if (!folder.Ok())
+                return kMacroExitRefused;
+            c.folder = folder.Path();
+        }
+        return RecordMacroCommand(c);
     }
     // list, show and export only read: a missing folder is an empty library.
     const bool reading = c.words[0] == "list" || c.words[0] == "show" || c.words[0] == "export";
@@ -256,7 +268,7 @@ int RunMacroCommand(const std::string& kind, int argc, char** argv, int first, s
         return SendMacrosCommand(c);
     std::fprintf(err,
                  "r730ctl: %s macro: unknown subcommand '%s' (list, new, rename, delete, show, "
-                 "import, export, save%s)\n",
+                 "import, export, save, record%s)\n",
                  kind.c_str(), sub.c_str(), kind == "mouse" ? ", send" : "");
     return kMacroExitUsage;
 }

@@ -38,3 +38,8 @@ bool ParseMacroIndex(const MacroContext& c, const CMacroLibrary& library, const 
 // `delete INDEX [--yes]` and (mouse) `send`.
 int DeleteMacroCommand(const MacroContext& c);
 int SendMacrosCommand(const MacroContext& c);
+// After a macro edit: the key data sent to the device when it is there (a
+// note when it is not); the exit code.
+int SendAfterMacroEdit(const MacroContext& c);
+// `record INDEX …` (cli/macro_record.cpp).
+int RecordMacroCommand(const MacroContext& c);

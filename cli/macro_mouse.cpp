@@ -135,6 +135,20 @@ int SendMacrosCommand(const MacroContext& c) {
     return ReportKeyData(c, d);
 }
 
+int SendAfterMacroEdit(const MacroContext& c) {
+    DiscoverySession session;
+    bool failed = false;
+    CZentrelUSBDevice* device = ReadDevice(c, session, failed);
+    if (!device) {
+        if (failed)
+            return kMacroExitRefused;
+        std::fprintf(c.err, "r730ctl: %s: no %s found: the macro was saved, nothing was sent\n",
+                     c.Name().c_str(), c.kind.c_str());
+        return 0;
+    }
+    return ReportKeyData(c, device->SendKeyData());
+}
+
 namespace {
 
 // The device's profile documents named by its profile list (none without a list file).

@@ -46,6 +46,11 @@ StopSignals::~StopSignals() {
     close(fds_[1]);
 }
 
+void StopSignals::Wake() {
+    if (fds_[1] >= 0)
+        OnSignal(0);
+}
+
 bool StopSignals::Wait(int timeoutMs) {
     using Time = std::chrono::steady_clock;
     const Time::time_point end = Time::now() + std::chrono::milliseconds(timeoutMs);

@@ -18,6 +18,8 @@ class StopSignals {
     // Waits up to timeoutMs (-1: without limit) for a signal; true when one
     // came (also one that came before the wait).
     bool Wait(int timeoutMs);
+    // Ends a Wait as a signal would (from any thread).
+    void Wake();
 
   private:
     int fds_[2] = {-1, -1};

@@ -162,6 +162,13 @@ void CKeySetControlUI::Bind(int deviceKind) {
     Show();
 }
 
+void CKeySetControlUI::SetButtonsEnabled(bool on) {
+    model_.Controls().buttonsEnabled = on;
+    for (QAbstractButton* b : {save_, cancel_, proSave_})
+        if (b)
+            b->setEnabled(on);
+}
+
 void CKeySetControlUI::FillLists() {
     auto texts = [this](std::span<const char* const> ids) {
         QStringList list;

@@ -49,6 +49,9 @@ class CKeySetControlUI : public QWidget {
     void SetOpenedKey(int key) { openedKey_ = key; }
     // The device's factory settings were restored.
     void Reset();
+    // "key_butt_keysave", "key_butt_keycancel" and "key_butt_prosave" usable
+    // (while a macro is recorded) or not.
+    void SetButtonsEnabled(bool on);
     // Says where captured keys come from, below the key field.
     void ShowCaptureSource(const QString& text);
     // A key from the capture: set-1 scan code, flags bit 0 extended.

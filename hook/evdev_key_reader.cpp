@@ -30,6 +30,32 @@ bool IsKeyboard(int fd) {
     return n > 0 && TestBit(keys, KEY_A) && TestBit(keys, KEY_Z) && TestBit(keys, KEY_SPACE);
 }
 
+bool IsMouse(int fd) {
+    std::vector<unsigned long> keys(KEY_MAX / kLongBits + 1);
+    const int n =
+        ioctl(fd, EVIOCGBIT(EV_KEY, static_cast<unsigned>(keys.size() * sizeof(unsigned long))),
+              keys.data());
+    return n > 0 && TestBit(keys, BTN_LEFT);
+}
+
+std::vector<std::string> ReadableDevices(const std::string& folder, bool (*kind)(int)) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("event", 0) != 0)
+            continue;
+        const int fd = open(entry.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (kind(fd))
+            out.push_back(entry.path().string());
+        close(fd);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 // A uinput keyboard with the three lock keys, for passing them on while the
 // real keyboards are grabbed. -1 when /dev/uinput cannot be used.
 int OpenLockKeyPassage() {
@@ -56,28 +82,50 @@ EvdevKeyReader::~EvdevKeyReader() {
     Stop();
 }
 
-std::vector<std::string> EvdevKeyReader::ReadableKeyboards(const std::string& folder) {
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("event", 0) != 0)
-            continue;
-        const int fd = open(entry.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        if (IsKeyboard(fd))
-            out.push_back(entry.path().string());
-        close(fd);
+uint8_t MouseButtonBit(uint16_t evdevCode) {
+    switch (evdevCode) {
+        case BTN_LEFT:
+            return 0x01;
+        case BTN_RIGHT:
+            return 0x02;
+        case BTN_MIDDLE:
+            return 0x04;
+        case BTN_SIDE:
+            return 0x08;
+        case BTN_EXTRA:
+            return 0x10;
+        default:
+            return 0;
     }
-    std::sort(out.begin(), out.end());
-    return out;
+}
+
+std::vector<std::string> EvdevKeyReader::ReadableKeyboards(const std::string& folder) {
+    return ReadableDevices(folder, IsKeyboard);
+}
+
+std::vector<std::string> EvdevKeyReader::ReadableMice(const std::string& folder) {
+    return ReadableDevices(folder, IsMouse);
 }
 
 int EvdevKeyReader::Start(const std::vector<std::string>& paths, KeySink sink, bool grab,
                           std::chrono::milliseconds grabLimit) {
+    return Start(paths, {}, std::move(sink), grab, grabLimit);
+}
+
+int EvdevKeyReader::Start(const std::vector<std::string>& keyboards,
+                          const std::vector<std::string>& mice, KeySink sink, bool grab,
+                          std::chrono::milliseconds grabLimit) {
     Stop();
-    for (const std::string& path : paths) {
+    for (const std::string& path : keyboards) {
+        const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            fds_.push_back(fd);
+    }
+    keyboardFds_ = fds_.size();
+    for (const std::string& path : mice) {
+        // A device that is both (a keyboard with a pointer) is read once.
+        if (std::find(keyboards.begin(), keyboards.end(), path) != keyboards.end())
+            continue;
         const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0)
             fds_.push_back(fd);
@@ -95,8 +143,8 @@ int EvdevKeyReader::Start(const std::vector<std::string>& paths, KeySink sink, b
     if (grab) {
         uinputFd_ = OpenLockKeyPassage();
         if (uinputFd_ >= 0)
-            for (int fd : fds_)
-                if (ioctl(fd, EVIOCGRAB, 1) == 0)
+            for (size_t i = 0; i < keyboardFds_; ++i)
+                if (ioctl(fds_[i], EVIOCGRAB, 1) == 0)
                     ++grabbed_;
     }
     sink_ = std::move(sink);
@@ -161,8 +209,9 @@ void EvdevKeyReader::Run(std::chrono::steady_clock::time_point grabEnd) {
                 continue;
             input_event events[64];
             const ssize_t got = read(polls[i].fd, events, sizeof events);
-            if (got < 0) {
-                if (errno != EAGAIN && errno != EINTR)
+            if (got <= 0) {
+                // End of file (not an event device) or an error: nothing more comes.
+                if (got == 0 || (errno != EAGAIN && errno != EINTR))
                     polls[i].fd = -1;
                 continue;
             }
@@ -170,6 +219,11 @@ void EvdevKeyReader::Run(std::chrono::steady_clock::time_point grabEnd) {
                 const input_event& ev = events[e];
                 if (ev.type != EV_KEY || ev.value == 2)
                     continue;  // not a key, or auto-repeat
+                if (const uint8_t button = MouseButtonBit(ev.code)) {
+                    if (sink_)
+                        sink_(EvdevKey{ev.code, {}, ev.value == 1, button});
+                    continue;
+                }
                 if (IsLockKey(ev.code)) {
                     if (grabbed_.load() > 0)
                         PassOnLockKey(ev.code, ev.value);
@@ -198,6 +252,7 @@ void EvdevKeyReader::Stop() {
     for (int fd : fds_)
         close(fd);
     fds_.clear();
+    keyboardFds_ = 0;
     if (stopFd_ >= 0)
         close(stopFd_);
     stopFd_ = -1;

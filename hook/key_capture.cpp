@@ -1,7 +1,9 @@
 #include "hook/key_capture.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -20,6 +22,13 @@ void KeyCapture::Claim(bool on) {
     Update();
 }
 
+void KeyCapture::Record(bool on) {
+    if (recording_ == on)
+        return;
+    recording_ = on;
+    Update();
+}
+
 void KeyCapture::Observe(bool on) {
     if (observing_ == on)
         return;
@@ -34,13 +43,13 @@ bool KeyCapture::SystemAccess() const {
 KeyCaptureSource KeyCapture::ActiveSource() const {
     if (reader_ && reader_->Running())
         return KeyCaptureSource::kSystem;
-    if (claimed_ || observing_)
+    if (claimed_ || observing_ || recording_)
         return KeyCaptureSource::kWindow;
     return KeyCaptureSource::kNone;
 }
 
 void KeyCapture::Update() {
-    const bool window = claimed_ || observing_;
+    const bool window = claimed_ || observing_ || recording_;
     if (window != filterInstalled_ && QCoreApplication::instance()) {
         if (window)
             QCoreApplication::instance()->installEventFilter(this);
@@ -50,54 +59,92 @@ void KeyCapture::Update() {
     }
     // The keyboards of /dev/input: while the editor captures (if readable),
     // and for observing when the user asked for it.
-    const bool system = claimed_ || (observing_ && systemWide_);
+    const bool system = claimed_ || ((observing_ || recording_) && systemWide_);
     StopSystem();
     if (system)
-        StartSystem(claimed_ && grab_);
+        StartSystem((claimed_ || recording_) && grab_, recording_ && systemWide_);
     emit sourceChanged();
 }
 
-void KeyCapture::StartSystem(bool grab) {
+void KeyCapture::StartSystem(bool grab, bool mice) {
     const std::vector<std::string> keyboards = EvdevKeyReader::ReadableKeyboards(inputFolder_);
-    if (keyboards.empty())
+    const std::vector<std::string> pointers =
+        mice ? EvdevKeyReader::ReadableMice(inputFolder_) : std::vector<std::string>{};
+    if (keyboards.empty() && pointers.empty())
         return;
     reader_ = std::make_unique<EvdevKeyReader>();
     QPointer<KeyCapture> self(this);
     const int started = reader_->Start(
-        keyboards,
+        keyboards, pointers,
         [self](const EvdevKey& k) {
             // From the reader's thread to the UI thread.
             QMetaObject::invokeMethod(
                 self.data(),
                 [self, k] {
-                    if (self)
+                    if (!self)
+                        return;
+                    if (k.button == 0)
                         emit self->keyCaptured(k.key.scanCode, k.key.Flags(), k.pressed);
+                    else if (self->recording_)
+                        emit self->buttonCaptured(k.button, k.pressed, QCursor::pos());
                 },
                 Qt::QueuedConnection);
         },
         grab);
     if (started != 0)
         reader_.reset();
+    systemKeys_ = reader_ && !keyboards.empty();
+    systemMice_ = reader_ && !pointers.empty();
 }
 
 void KeyCapture::StopSystem() {
     if (reader_)
         reader_->Stop();
     reader_.reset();
+    systemKeys_ = false;
+    systemMice_ = false;
 }
 
 bool KeyCapture::OnWindowKey(const QKeyEvent& event) {
-    if (!claimed_ && !observing_)
+    if (!claimed_ && !observing_ && !recording_)
         return false;
-    const bool system = reader_ && reader_->Running();
-    // The system source sees the same key: it alone reports then.
+    // The keyboards of /dev/input see the same key: they alone report then.
+    const bool system = systemKeys_ && reader_ && reader_->Running();
     if (!system && !event.isAutoRepeat()) {
         if (const auto key = SetOneFromNativeScanCode(event.nativeScanCode());
             key &&
             !IsLockKey(static_cast<uint16_t>(event.nativeScanCode() - kNativeScanCodeOffset)))
             emit keyCaptured(key->scanCode, key->Flags(), event.type() == QEvent::KeyPress);
     }
-    return claimed_;
+    return claimed_ || recording_;
+}
+
+void KeyCapture::OnWindowButton(const QMouseEvent& event) {
+    // The mice of /dev/input see the same click: they alone report then.
+    if (!recording_ || systemMice_)
+        return;
+    uint8_t bit = 0;
+    switch (event.button()) {
+        case Qt::LeftButton:
+            bit = 0x01;
+            break;
+        case Qt::RightButton:
+            bit = 0x02;
+            break;
+        case Qt::MiddleButton:
+            bit = 0x04;
+            break;
+        case Qt::BackButton:
+            bit = 0x08;
+            break;
+        case Qt::ForwardButton:
+            bit = 0x10;
+            break;
+        default:
+            return;
+    }
+    emit buttonCaptured(bit, event.type() != QEvent::MouseButtonRelease,
+                        event.globalPosition().toPoint());
 }
 
 bool KeyCapture::eventFilter(QObject* watched, QEvent* event) {
@@ -111,6 +158,13 @@ bool KeyCapture::eventFilter(QObject* watched, QEvent* event) {
             OnWindowKey(static_cast<const QKeyEvent&>(*event)))
             return true;
     }
+    // A click goes to the widget under the pointer and then up the parents
+    // that ignore it: seen once, at a window (QWidgetWindow) level.
+    // (A second press comes as a press and then a double click: the press counts.)
+    if ((event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::MouseButtonRelease) &&
+        watched->isWindowType())
+        OnWindowButton(static_cast<const QMouseEvent&>(*event));
     return QObject::eventFilter(watched, event);
 }
 

@@ -7,12 +7,16 @@
 //    never arrive;
 //  - system-wide: the keyboards of /dev/input/event*, when the user may read
 //    them (EvdevKeyReader).
-// Consumers connect to keyCaptured. The editor claims the capture while its
+// Macro recording takes keys the same way and also reports mouse buttons:
+// clicks in the program's windows, and the mice of /dev/input/event* when
+// system-wide capture is on.
+// Consumers connect to keyCaptured (and buttonCaptured). The editor claims the capture while its
 // key field has focus (keys then stop at the capture); the reactive lighting
 // only observes, from the window unless the user turned system-wide on.
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 
 #include <chrono>
 #include <cstdint>
@@ -21,6 +25,7 @@
 #include "hook/evdev_key_reader.h"
 
 class QKeyEvent;
+class QMouseEvent;
 
 enum class KeyCaptureSource {
     kNone,
@@ -39,6 +44,12 @@ class KeyCapture : public QObject {
     // when readable, and grabbed when `grab` was set.
     void Claim(bool on);
     bool Claimed() const { return claimed_; }
+    // Macro recording: window keys are taken as by Claim, window mouse
+    // buttons are seen (and passed on); with system-wide capture on, the
+    // keyboards (grabbed when `grab` was set) and the mice of /dev/input are
+    // read instead.
+    void Record(bool on);
+    bool Recording() const { return recording_; }
     // Observing for the reactive lighting: window keys are seen and passed on.
     void Observe(bool on);
     // The user's choice: read the keyboards of /dev/input for observing too,
@@ -55,11 +66,17 @@ class KeyCapture : public QObject {
     // A key event of a window, as the application filter sees it; true when
     // the capture took it. Public for tests that synthesize events.
     bool OnWindowKey(const QKeyEvent& event);
+    // A mouse button press or release of a window while recording.
+    void OnWindowButton(const QMouseEvent& event);
 
   signals:
     // A key pressed (or released) while capturing or observing: set-1 scan
     // code, flags bit 0 the extended flag.
     void keyCaptured(quint8 scanCode, quint32 flags, bool pressed);
+    // A mouse button pressed or released while recording: its bit (0x01
+    // left, 0x02 right, 0x04 middle, 0x08 back, 0x10 forward) and where on
+    // the screen (the pointer's position then, for the mice of /dev/input).
+    void buttonCaptured(quint8 button, bool pressed, QPoint globalPos);
     // The source changed (the page says which one is active).
     void sourceChanged();
 
@@ -68,10 +85,13 @@ class KeyCapture : public QObject {
 
   private:
     void Update();
-    void StartSystem(bool grab);
+    void StartSystem(bool grab, bool mice);
     void StopSystem();
 
     bool claimed_ = false;
+    bool recording_ = false;
+    bool systemKeys_ = false;  // the reader reads keyboards
+    bool systemMice_ = false;  // the reader reads mice
     bool observing_ = false;
     bool systemWide_ = false;
     bool grab_ = false;

@@ -40,6 +40,9 @@ class KeyEditorHost : public QObject {
     bool HandleNotify(const QString& type, const QString& name);
     // The language changed.
     void Retranslate();
+    // "Save to device": the macros the keys use and the key table, with the
+    // message for the result (also after the macro editor's edits).
+    void SaveToDevice();
 
   signals:
     // An edit of key `key` was stored (0) or not (an errno value).
@@ -52,7 +55,6 @@ class KeyEditorHost : public QObject {
 
   private:
     void Store(int key, const KeyEntry& entry);
-    void SaveToDevice();
     void Capture(bool on);
     void ShowCaptureSource();
     void OnKey(quint8 scanCode, quint32 flags, bool pressed);

@@ -11,12 +11,15 @@
 #include "devices/device_types.h"
 #include "devices/key_assignment_editor.h"
 #include "devices/keyboard_layout.h"
+#include "devices/macro_delete.h"
 #include "editors/key_set_control.h"
+#include "shell/device_profile_bar.h"
 #include "shell/key_cap.h"
 #include "shell/key_editor_host.h"
 #include "shell/key_reaction_filter.h"
 #include "shell/keyboard_picture.h"
 #include "shell/language.h"
+#include "shell/macro_editor_host.h"
 #include "shell/skin.h"
 
 namespace {
@@ -87,6 +90,7 @@ KeyboardPage::KeyboardPage(DeviceHub& hub, CZentrelKeyboardDevice& keyboard, QWi
             return static_cast<CZentrelKeyboardDevice&>(d).StoreKeyAssignment(position, a);
         },
         this);
+    BuildMacroEditor();
     BuildLightPanel();
     SelectFeatureTab(kPerformanceTab);
     auto* slider = FindControl<QSlider>(Content(), "repeat_rate_slider");
@@ -160,6 +164,8 @@ CKeyCapUI* KeyboardPage::KeyCap(size_t position) const {
 
 void KeyboardPage::ShowKeyLabels() {
     keys_->SetMacroNames(state_.macroNames);
+    if (macros_)
+        macros_->ShowLibraryNames(state_.macroNames);
     for (size_t j = 0; j < kKeyboardPositionCount; ++j) {
         CKeyCapUI* cap = KeyCap(j);
         if (!cap)
@@ -252,6 +258,23 @@ void KeyboardPage::DoShowFrame() {
     }
 }
 
+void KeyboardPage::BuildMacroEditor() {
+    macros_ = new MacroEditorHost(
+        Hub(), keyboard_, Content(), keys_, ProfileBar(),
+        [](CZentrelUSBDevice& d, int index, const std::vector<std::string>& paths,
+           KeyDataResult* sent) {
+            return static_cast<CZentrelKeyboardDevice&>(d).DeleteMacro(
+                index, paths, [] { return true; }, sent);
+        },
+        [this](int index) {
+            std::vector<KeyEntry> keys;
+            for (const auto& k : state_.keys)
+                keys.push_back(KeyEntry{k.current, k.factory});
+            return KeysUseMacro(keys, index);
+        },
+        this);
+}
+
 void KeyboardPage::Edit(const std::string& field,
                         std::function<DeviceCommit(CZentrelKeyboardDevice&)> edit,
                         bool writesDevice) {
@@ -262,6 +285,8 @@ void KeyboardPage::Edit(const std::string& field,
 
 bool KeyboardPage::DoHandleNotify(const Notification& n) {
     if (HandleBarNotify(n) || HandleLightNotify(n))
+        return true;
+    if (macros_ && macros_->HandleNotify(n.type, n.name))
         return true;
     if (keys_->HandleNotify(n.type, n.name))
         return true;

@@ -17,6 +17,7 @@
 
 class CKeyCapUI;
 class KeyEditorHost;
+class MacroEditorHost;
 class CKeyboardPictureUI;
 
 class KeyboardPage final : public SettingsPage {
@@ -33,6 +34,7 @@ class KeyboardPage final : public SettingsPage {
     // The position whose cap was picked last (-1: none).
     int PickedKey() const { return picked_; }
     KeyEditorHost* KeyEditor() const { return keys_; }
+    MacroEditorHost* MacroEditor() const { return macros_; }
 
   private:
     void DoShowSnapshot(const SnapshotPtr& snapshot) override;
@@ -43,6 +45,8 @@ class KeyboardPage final : public SettingsPage {
     std::vector<QRect> LedRects() const override;
 
     void BuildKeyCaps();
+    // The macro editor in its slot of the macro tab.
+    void BuildMacroEditor();
     void ShowKeyLabels();
     void PickKey(int position);
     void ShowPickedKey(int position);
@@ -53,6 +57,7 @@ class KeyboardPage final : public SettingsPage {
     CZentrelKeyboardDevice& keyboard_;
     CKeyboardPictureUI* picture_ = nullptr;
     KeyEditorHost* keys_ = nullptr;
+    MacroEditorHost* macros_ = nullptr;
     QVector<CKeyCapUI*> caps_;  // by position; null where there is no key
     KeyboardSnapshot state_;
     int picked_ = -1;

@@ -16,6 +16,7 @@
 #include "devices/device_types.h"
 #include "devices/key_assignment_editor.h"
 #include "devices/key_data.h"
+#include "devices/macro_delete.h"
 #include "devices/profile_apply.h"
 #include "editors/key_set_control.h"
 #include "editors/mp_device_power.h"
@@ -30,6 +31,7 @@
 #include "shell/language.h"
 #include "shell/led_dot.h"
 #include "shell/led_picture.h"
+#include "shell/macro_editor_host.h"
 #include "shell/message_window.h"
 #include "shell/skin.h"
 #include "shell/ui_handoff.h"
@@ -94,8 +96,20 @@ MousePage::MousePage(DeviceHub& hub, CZentrelMouseDevice& mouse, QWidget* parent
             return static_cast<CZentrelMouseDevice&>(d).StoreKeyAssignment(key, a);
         },
         this);
+    BuildMacroEditor();
     BuildLightPanel();
     ShowSettingsPage(0);
+}
+
+void MousePage::BuildMacroEditor() {
+    macros_ = new MacroEditorHost(
+        Hub(), mouse_, Content(), keys_, ProfileBar(),
+        [](CZentrelUSBDevice& d, int index, const std::vector<std::string>& paths,
+           KeyDataResult* sent) {
+            return static_cast<CZentrelMouseDevice&>(d).DeleteMacro(
+                index, paths, [] { return true; }, sent);
+        },
+        [this](int index) { return KeysUseMacro(state_.keys, index); }, this);
 }
 
 namespace {
@@ -226,6 +240,8 @@ void MousePage::ShowState(const MouseSnapshot& s) {
     state_ = s;
     if (keys_)
         keys_->SetMacroNames(s.macroNames);
+    if (macros_)
+        macros_->ShowLibraryNames(s.macroNames);
     ShowButtonLabels();
     if (keys_ && keys_->Editor() && keys_->Editor()->OpenedKey() >= 0)
         keys_->Editor()->SetTitle(ButtonTitle(keys_->Editor()->OpenedKey()));
@@ -391,6 +407,8 @@ bool MousePage::DoHandleNotify(const Notification& n) {
     if (HandleBarNotify(n) || HandleLightNotify(n))
         return true;
     if (shoot_ && shoot_->HandleNotify(n.type, n.name))
+        return true;
+    if (macros_ && macros_->HandleNotify(n.type, n.name))
         return true;
     if (keys_ && keys_->HandleNotify(n.type, n.name))
         return true;

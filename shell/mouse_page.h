@@ -21,6 +21,7 @@ class CDeviceProfileUI;
 class CLedDotUI;
 class CShootControlUI;
 class KeyEditorHost;
+class MacroEditorHost;
 class LedPicture;
 class QLabel;
 
@@ -34,6 +35,7 @@ class MousePage final : public SettingsPage {
     const MouseSnapshot& State() const { return state_; }
     CShootControlUI* ShootEditor() const { return shoot_; }
     KeyEditorHost* KeyEditor() const { return keys_; }
+    MacroEditorHost* MacroEditor() const { return macros_; }
     // The lighting preview on the mouse picture.
     LedPicture* Picture() const { return ledPicture_; }
 
@@ -64,6 +66,8 @@ class MousePage final : public SettingsPage {
     void CommitPointerValues();
     // The shoot-data editor in its slot of the page, and its requests.
     void BuildShootEditor();
+    // The macro editor in its slot of the macro tab.
+    void BuildMacroEditor();
     void SendShootData();
     void ShowShootNotice(const QString& id, const QString& detail, bool ok);
     // The buttons' functions on the picture and in the key editor.
@@ -74,6 +78,7 @@ class MousePage final : public SettingsPage {
     CZentrelMouseDevice& mouse_;
     CShootControlUI* shoot_ = nullptr;
     KeyEditorHost* keys_ = nullptr;
+    MacroEditorHost* macros_ = nullptr;
     int featureTab_ = 0;
     QVector<CLedDotUI*> leds_;
     LedPicture* ledPicture_ = nullptr;

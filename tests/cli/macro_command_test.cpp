@@ -337,3 +337,32 @@ TEST_F(MacroCommand, DeleteWithoutAMouseFixesEveryProfileFile) {
 }
 
 }  // namespace
+
+// `record` refuses words it cannot use, rows the macro lacks and input
+// devices it cannot read, before anything is recorded or saved.
+TEST_F(MacroCommand, RecordRefusesWhatItCannotUse) {
+    ASSERT_EQ(Macro({"new"}).exitCode, 0);
+    struct Case {
+        std::vector<std::string> words;
+        int exitCode;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"record"}, 2, "usage"},
+        {{"record", "0"}, 2, "usage"},  // no device
+        {{"record", "0", "--device", "/dev/null", "--for", "1", "--until-key", "esc"}, 2, "usage"},
+        {{"record", "0", "--timing", "constant", "70000", "--device", "/dev/null"}, 2, "usage"},
+        {{"record", "0", "--mode", "sideways", "--device", "/dev/null"}, 2, "usage"},
+        {{"record", "0", "--device", "/dev/null", "--until-key", "nokey"}, 2, "usage"},
+        {{"record", "9", "--device", "/dev/null"}, 2, "9"},
+        {{"record", "0", "--mode", "after", "3", "--device", "/dev/null"}, 1, "no row 3"},
+        {{"record", "0", "--device", "/nonexistent/event0", "--for", "1"}, 1, "cannot read"},
+        {{"record", "0", "--device", "/dev/null", "--for", "1"}, 1, "not an input event device"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = Macro(c.words);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.words.size() << ": " << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(ParseJson(Macro({"list", "--json"}).out)["macros"][0]["events"].asInt(), 0);
+}

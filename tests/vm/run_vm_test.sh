@@ -71,6 +71,16 @@ add_module() {
 for m in hid hid-generic uhid; do
   add_module "$m" || { echo "error: cannot take module $m from $modules" >&2; exit 1; }
 done
+# evdev and uinput for the tests with virtual input devices (skipped there
+# when a kernel has neither).
+for m in evdev misc/uinput; do
+  src=$(compgen -G "$modules/../input/$m.ko*" | head -n1) || continue
+  case "$src" in
+    *.ko.xz) xz -dc "$src" >"$root/modules/${m#misc/}.ko" ;;
+    *.ko.zst) zstd -qdc "$src" >"$root/modules/${m#misc/}.ko" ;;
+    *.ko) cp "$src" "$root/modules/${m#misc/}.ko" ;;
+  esac
+done
 
 # The programs and every library ldd names, at the same paths.
 cp "$test_program" "$root/bin/kernel_hid_test"
@@ -91,6 +101,7 @@ mount -t proc proc /proc
 mount -t sysfs sys /sys
 mount -t devtmpfs dev /dev
 for m in hid hid-generic uhid; do insmod /modules/\$m.ko || echo "insmod \$m failed"; done
+for m in evdev uinput; do [ -f /modules/\$m.ko ] && insmod /modules/\$m.ko; done
 cd /tmp
 if R730_UHID_BRIDGE=/bin/r730-uhid-bridge /bin/kernel_hid_test --gtest_color=no; then
   echo "$marker PASS"
