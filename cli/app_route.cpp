@@ -42,8 +42,18 @@ bool ApplicationRuns(sd_bus* bus) {
 
 }  // namespace
 
+namespace {
+bool g_routing = true;  // set once by main before any command runs
+}  // namespace
+
+void SetApplicationRouting(bool on) {
+    g_routing = on;
+}
+
 std::optional<int> RunInApplication(int argc, char** argv, int index, std::FILE* out,
                                     std::FILE* err) {
+    if (!g_routing)
+        return std::nullopt;
     BusCall call;
     if (sd_bus_open_user(&call.bus) < 0) {
         call.bus = nullptr;

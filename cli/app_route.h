@@ -16,3 +16,5 @@
 // application does not run (then r730ctl runs the command itself).
 std::optional<int> RunInApplication(int argc, char** argv, int index, std::FILE* out,
                                     std::FILE* err);
+// Off for a run with simulated devices of its own: then nothing is routed.
+void SetApplicationRouting(bool on);

@@ -272,6 +272,10 @@ bool RoutedCommand(int argc, char** argv, int index, std::string& kind) {
         return false;
     if (word(1) == "light" && word(2) == "render")
         return false;  // offline: no device
+    // Recording reads the input devices here, for as long as the user
+    // records; only the key data sent afterwards goes through the application.
+    if (word(1) == "macro" && word(2) == "record")
+        return false;
     kind = command;
     return true;
 }

@@ -266,6 +266,8 @@ int RunMacroCommand(const std::string& kind, int argc, char** argv, int first, s
         return Save(c);
     if (sub == "send")
         return SendMacrosCommand(c);
+    if (sub == "send-keys")  // after a recording, in the running application
+        return SendAfterMacroEdit(c);
     std::fprintf(err,
                  "r730ctl: %s macro: unknown subcommand '%s' (list, new, rename, delete, show, "
                  "import, export, save, record%s)\n",

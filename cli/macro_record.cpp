@@ -13,9 +13,11 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/app_route.h"
 #include "cli/macro_context.h"
 #include "cli/macro_events.h"
 #include "cli/result_text.h"
@@ -241,5 +243,12 @@ int RecordMacroCommand(const MacroContext& c) {
                      PrintableText(library.Entries()[static_cast<size_t>(o.index)].name).c_str(),
                      events.size(), MacroEventsText(events).c_str());
     }
+    // While the application runs, it sends the key data with its own
+    // devices: only one process talks to them.
+    std::string kind = c.kind, macro = "macro", sendKeys = "send-keys";
+    char program[] = "r730ctl";
+    char* words[] = {program, kind.data(), macro.data(), sendKeys.data()};
+    if (const std::optional<int> routed = RunInApplication(4, words, 1, c.out, c.err))
+        return *routed;
     return SendAfterMacroEdit(c);
 }

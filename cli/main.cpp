@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     // this run's own.
     std::string kind;
     std::optional<int> routed;
+    SetApplicationRouting(!options.sim.Active());
     if (!options.sim.Active() && RoutedCommand(argc, argv, options.commandIndex, kind))
         routed = RunInApplication(argc, argv, options.commandIndex, stdout, stderr);
 

@@ -97,6 +97,19 @@ TEST(AppRoute, MouseCommandsGoThroughTheRunningApplication) {
                   .find("r730ctl command for this program: mouse dpi 2 1600"),
               std::string::npos);
 
+    // A recording reads the input devices in r730ctl (not in the application);
+    // only the key data sent after it goes through the application.
+    const ProgramRun record = RunProgram(
+        R730CTL, {"mouse", "macro", "record", "0", "--device", "/nonexistent", "--for", "1"});
+    EXPECT_NE(record.exitCode, 0);
+    const ProgramRun sendKeys = RunProgram(R730CTL, {"mouse", "macro", "send-keys"});
+    EXPECT_EQ(sendKeys.exitCode, 0) << sendKeys.err;
+    const std::string traced = ReadWholeFile(home.File("trace"));
+    EXPECT_EQ(traced.find("r730ctl command for this program: mouse macro record"),
+              std::string::npos);
+    EXPECT_NE(traced.find("r730ctl command for this program: mouse macro send-keys"),
+              std::string::npos);
+
     // --simulate keeps to its own simulated mouse (and its own folder).
     {
         const ScopedEnv own("XDG_DATA_HOME", home.File("own"));
