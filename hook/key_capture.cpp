@@ -29,6 +29,13 @@ void KeyCapture::Record(bool on) {
     Update();
 }
 
+void KeyCapture::SetSystemWide(bool on) {
+    if (systemWide_ == on)
+        return;
+    systemWide_ = on;
+    Update();
+}
+
 void KeyCapture::Observe(bool on) {
     if (observing_ == on)
         return;

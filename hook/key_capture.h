@@ -54,7 +54,8 @@ class KeyCapture : public QObject {
     void Observe(bool on);
     // The user's choice: read the keyboards of /dev/input for observing too,
     // and grab them while the editor captures.
-    void SetSystemWide(bool on) { systemWide_ = on; }
+    void SetSystemWide(bool on);
+    bool SystemWide() const { return systemWide_; }
     void SetGrab(bool on) { grab_ = on; }
     // The folder whose event* nodes are read (tests point it elsewhere).
     void SetInputFolder(const std::string& folder) { inputFolder_ = folder; }

@@ -1,5 +1,7 @@
 #include "shell/key_reaction_filter.h"
 
+#include "hook/key_capture.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 
@@ -51,6 +53,9 @@ bool KeyReactionFilter::eventFilter(QObject* watched, QEvent* event) {
         return QObject::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     const quint32 native = key->nativeScanCode();
+    // The keyboards of /dev/input report every key, this window's included.
+    if (AppKeyCapture().ActiveSource() == KeyCaptureSource::kSystem)
+        return QObject::eventFilter(watched, event);
     if (key->isAutoRepeat() || native <= kX11KeycodeOffset ||
         QGuiApplication::platformName() != QLatin1String("xcb"))
         return QObject::eventFilter(watched, event);

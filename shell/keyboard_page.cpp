@@ -13,6 +13,7 @@
 #include "devices/keyboard_layout.h"
 #include "devices/macro_delete.h"
 #include "editors/key_set_control.h"
+#include "hook/key_capture.h"
 #include "shell/device_profile_bar.h"
 #include "shell/key_cap.h"
 #include "shell/key_editor_host.h"
@@ -83,6 +84,15 @@ KeyboardPage::KeyboardPage(DeviceHub& hub, CZentrelKeyboardDevice& keyboard, QWi
     SetHintId("keyboard_tishi_info");
     // Typing in the window lights the reactive effects.
     qApp->installEventFilter(new KeyReactionFilter(keyboard, this));
+    // With system-wide capture on, keys typed in any window light it too.
+    connect(&AppKeyCapture(), &KeyCapture::keyCaptured, this,
+            [&keyboard](quint8 scanCode, quint32 flags, bool pressed) {
+                if (AppKeyCapture().ActiveSource() != KeyCaptureSource::kSystem)
+                    return;  // the window's own keys come through the filter
+                const auto code =
+                    static_cast<uint16_t>((flags & 1) != 0 ? 0x100 | scanCode : scanCode);
+                keyboard.KeyEventByCode(code, pressed ? 1 : 2);
+            });
     BuildKeyCaps();
     keys_ = new KeyEditorHost(
         hub, keyboard, Content(), kTypeKeyboard,

@@ -31,6 +31,7 @@
 #include "shell/main_window.h"
 #include "shell/single_instance.h"
 #include "shell/skin.h"
+#include "shell/system_capture.h"
 #include "shell/update_list.h"
 #include "sim/sim_config.h"
 #include "sim/sim_world.h"
@@ -173,6 +174,8 @@ int main(int argc, char** argv) {
     MainWindowOptions options;
     options.startHidden = hidden;
     CMainWnd window(hub, options);
+    // Every keyboard and mouse read when the user chose so (settings window).
+    ApplySystemCapture(SystemCaptureChosen());
     QObject::connect(&instance, &SingleInstance::raiseRequested, &window, &CMainWnd::BringToFront);
     // Game events, same mode, the firmware check; the D-Bus interface.
     DeviceActions actions(hub, window);

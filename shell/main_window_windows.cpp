@@ -17,6 +17,7 @@
 #include "shell/skin.h"
 #include "shell/skin_change.h"
 #include "shell/skin_frame.h"
+#include "shell/system_capture.h"
 
 namespace {
 
@@ -46,6 +47,11 @@ void CMainWnd::OpenSettingsWindow(bool fromButton) {
     connect(wnd, &CSetWnd::languageChosen, this, &CMainWnd::SelectLanguage);
     connect(wnd, &CSetWnd::updateBadgeCleared, this, &CMainWnd::ClearUpdateBadge);
     connect(wnd, &CSetWnd::aboutRequested, this, &CMainWnd::OpenAboutWindow);
+    connect(wnd, &CSetWnd::systemCaptureChosen, this, [](bool on) {
+        if (!StoreSystemCapture(on))
+            DebugTrace("system-wide capture choice not stored");
+        ApplySystemCapture(on);
+    });
     if (!updateInfo_.empty())
         wnd->TakeUpdateInformation(updateInfo_);
     // Under the settings button, at the window's right; else over the middle

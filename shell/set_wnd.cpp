@@ -11,9 +11,11 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "hook/key_capture.h"
 #include "link/debug_trace.h"
 #include "shell/language.h"
 #include "shell/skin.h"
+#include "shell/system_capture.h"
 
 CSetWnd::CSetWnd(QWidget* owner, std::vector<UpdateTarget> targets,
                  const std::string& lastCheckPath, std::string today)
@@ -42,6 +44,7 @@ CSetWnd::CSetWnd(QWidget* owner, std::vector<UpdateTarget> targets,
             languages_->addItem(AppLanguage().Text(e.text));
         languages_->setCurrentIndex(AppLanguage().CurrentIndex());
     }
+    ShowSystemCapture();
     AppLanguage().Translate(content_);
     pump_.Attach(content_);
     connect(&pump_, &NotifyPump::notify, this, &CSetWnd::Notify);
@@ -218,6 +221,23 @@ void CSetWnd::ShowWindowButtons() {
         b->setVisible(zoomed);
 }
 
+// The choice as stored, and whether this account may read the input
+// devices at all (turning it off stays possible either way).
+void CSetWnd::ShowSystemCapture() {
+    auto* check = FindControl<QAbstractButton>(content_, "system_capture_check");
+    auto* note = FindControl<QLabel>(content_, "system_capture_note");
+    if (!check || !note)
+        return;
+    const bool on = SystemCaptureChosen();
+    const bool access = AppKeyCapture().SystemAccess();
+    const QSignalBlocker block(check);
+    check->setChecked(on);
+    check->setEnabled(access || on);
+    note->setProperty("langId",
+                      access ? "setwnd_capture_access_text" : "setwnd_capture_noaccess_text");
+    note->setText(AppLanguage().Text(note->property("langId").toString()));
+}
+
 void CSetWnd::Notify(const Notification& n) {
     if (n.type == "click") {
         if (n.name == "closebtn" || n.name == "laterbtn") {
@@ -239,6 +259,9 @@ void CSetWnd::Notify(const Notification& n) {
             if (tabs_)
                 tabs_->setCurrentIndex(1);
         }
+    } else if (n.type == "selectchanged" && n.name == "system_capture_check") {
+        if (auto* check = FindControl<QAbstractButton>(content_, "system_capture_check"))
+            emit systemCaptureChosen(check->isChecked());
     } else if (n.type == "itemselect" && n.name == "Language_combox_info" && languages_) {
         // The main window applies it (nothing when it is the language in use).
         emit languageChosen(languages_->currentIndex());

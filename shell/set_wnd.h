@@ -61,6 +61,8 @@ class CSetWnd : public QDialog {
   signals:
     // The user chose language `index` of the language table (message 3089).
     void languageChosen(int index);
+    // The user turned reading every keyboard and mouse on or off.
+    void systemCaptureChosen(bool on);
     // The window shows that nothing newer exists (message 3094).
     void updateBadgeCleared();
     // "about_btn": the about window, for desktops without a tray menu.
@@ -71,6 +73,7 @@ class CSetWnd : public QDialog {
     void changeEvent(QEvent* event) override;
 
   private:
+    void ShowSystemCapture();
     void BuildRows();
     void ShowRow(size_t row);
     void ShowStatus();

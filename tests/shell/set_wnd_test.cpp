@@ -6,16 +6,19 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTemporaryDir>
 
 #include <json/json.h>
 
 #include <memory>
 
 #include "devices/zentrel_usb_device.h"
+#include "hook/key_capture.h"
 #include "profiles/data_folders.h"
 #include "profiles/file_io.h"
 #include "profiles/json_file_util.h"
@@ -24,6 +27,7 @@
 #include "shell/main_window.h"
 #include "shell/set_wnd.h"
 #include "shell/skin.h"
+#include "shell/system_capture.h"
 #include "shell/update_list.h"
 #include "sim/sim_world.h"
 #include "tests/shell/shell_test_support.h"
@@ -341,6 +345,36 @@ TEST_F(SetWndInMainWindowTest, LanguageChosenThereIsStoredAndApplied) {
     // The language in use again changes nothing.
     emit languages->activated(1);
     EXPECT_EQ(AppLanguage().CurrentIndex(), 1);
+}
+
+// Reading every keyboard and mouse: the stored choice is shown; an account
+// without access to the input devices can turn it off but not on.
+TEST_F(SetWndInMainWindowTest, SystemWideCaptureIsStoredAndHandedToTheCapture) {
+    QTemporaryDir noDevices;
+    AppKeyCapture().SetInputFolder(noDevices.path().toStdString());
+    ASSERT_TRUE(StoreSystemCapture(true));
+    window_->OpenSettingsWindow(false);
+    CSetWnd* wnd = window_->SettingsWindow();
+    ASSERT_NE(wnd, nullptr);
+    auto* check = wnd->Content()->findChild<QCheckBox*>("system_capture_check");
+    ASSERT_NE(check, nullptr);
+    EXPECT_TRUE(check->isChecked());
+    EXPECT_TRUE(check->isEnabled());
+    EXPECT_EQ(Text(wnd->Content(), "system_capture_note"),
+              AppLanguage().Text("setwnd_capture_noaccess_text"));
+    check->click();
+    EXPECT_FALSE(SystemCaptureChosen());
+    EXPECT_FALSE(AppKeyCapture().SystemWide());
+    wnd->CloseFromOwner();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(window_->SettingsWindow(), nullptr);
+    // Off and without access: it cannot be turned on.
+    window_->OpenSettingsWindow(false);
+    check = window_->SettingsWindow()->Content()->findChild<QCheckBox*>("system_capture_check");
+    ASSERT_NE(check, nullptr);
+    EXPECT_FALSE(check->isChecked());
+    EXPECT_FALSE(check->isEnabled());
+    AppKeyCapture().SetInputFolder("/dev/input");
 }
 
 TEST_F(SetWndInMainWindowTest, UpdateInformationPutsABadgeThatTheLatestClears) {
