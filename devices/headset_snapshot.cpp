@@ -1,0 +1,23 @@
+#include "devices/headset_snapshot.h"
+
+#include "devices/zentrel_hs6533_device.h"
+
+HeadsetSnapshot TakeHeadsetSnapshot(CZentrelHS6533Device& headset) {
+    HeadsetSnapshot s;
+    s.valid = headset.CommandLink().Opened();
+    s.throughReceiver = false;
+    s.light = headset.LightState();
+    const std::vector<std::string>& names = headset.Library().effectNames;
+    if (s.light.selectItem < names.size())
+        s.lightEffectName = names[s.light.selectItem];
+    s.mirror = headset.Mirror();
+    s.activeProfile = headset.ActiveProfile();
+    s.statusKnown = headset.StatusKnown();
+    s.sound = headset.Sound().State();
+    return s;
+}
+
+std::shared_ptr<const DeviceSnapshot> TakeHeadsetSnapshotShared(CZentrelUSBDevice& device) {
+    return std::make_shared<const HeadsetSnapshot>(
+        TakeHeadsetSnapshot(static_cast<CZentrelHS6533Device&>(device)));
+}
