@@ -7,6 +7,7 @@
 #include "cli/device_kinds.h"
 #include "cli/global_options.h"
 #include "cli/gun_command.h"
+#include "cli/headset_command.h"
 #include "cli/interfaces_command.h"
 #include "cli/keyboard_command.h"
 #include "cli/light_command.h"
@@ -143,6 +144,12 @@ void PrintHelp(std::FILE* out) {
         "                       read the mouse pad (its profile and its block), then\n"
         "                       show its lighting, or restore the default profile and\n"
         "                       write it to the pad\n"
+        "  headset show|eq PRESET|eq-user INDEX|band N GAIN|mic LEVEL|mic on|off\n"
+        "        |monitor LEVEL|monitor on|off|voice on|off|voice 1-4 [--json]\n"
+        "                       the headset's sound settings: equaliser preset 1-12,\n"
+        "                       user equaliser INDEX (from 1), band N (1-10) gain -20-20,\n"
+        "                       microphone and monitoring level 0-100 and switch, voice\n"
+        "                       changer and its voice; then shows them\n"
         "  DEVICE battery [--json]\n"
         "                       the status of a mouse, keyboard or mouse pad: charge and\n"
         "                       charging state, connection, the phone lying on the pad\n"
@@ -235,6 +242,8 @@ int RunCommand(int argc, char** argv, int index) {
         return RunKeyboardCommand(argc, argv, index + 1, stdout, stderr);
     if (command == "mousepad")
         return RunMousePadCommand(argc, argv, index + 1, stdout, stderr);
+    if (command == "headset")
+        return RunHeadsetCommand(argc, argv, index + 1, stdout, stderr);
     std::fprintf(stderr, "r730ctl: unknown command '%s' (see r730ctl --help)\n", command.c_str());
     return 2;
 }

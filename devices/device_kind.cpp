@@ -92,7 +92,7 @@ bool DeviceKindRow::Wireless() const {
     return PageRow(*this).wireless != 0;
 }
 bool DeviceKindRow::ReportsStatus() const {
-    return Wireless() || kind == DeviceKind::MousePad || kind == DeviceKind::Headset;
+    return Wireless() || kind == DeviceKind::MousePad;
 }
 
 const std::array<DeviceKindRow, kDeviceKindCount>& DeviceKinds() {
