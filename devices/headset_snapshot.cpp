@@ -1,6 +1,9 @@
 #include "devices/headset_snapshot.h"
 
+#include <mutex>
+
 #include "devices/zentrel_hs6533_device.h"
+#include "link/virtual_hid.h"
 
 HeadsetSnapshot TakeHeadsetSnapshot(CZentrelHS6533Device& headset) {
     HeadsetSnapshot s;
@@ -14,6 +17,11 @@ HeadsetSnapshot TakeHeadsetSnapshot(CZentrelHS6533Device& headset) {
     s.activeProfile = headset.ActiveProfile();
     s.statusKnown = headset.StatusKnown();
     s.sound = headset.Sound().State();
+    {
+        DeviceLink& link = headset.CommandLink();
+        std::lock_guard io(link.IoLock());
+        s.simulated = link.WiredInterface().Path().rfind(kVirtualNodePrefix, 0) == 0;
+    }
     return s;
 }
 

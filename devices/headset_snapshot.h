@@ -18,6 +18,7 @@ struct HeadsetSnapshot : DeviceSnapshot {
     PadBlock mirror{};
     int activeProfile = 0;
     bool statusKnown = false;
+    bool simulated = false;  // a simulated headset (its sound is a simulated chip's)
     HeadsetSoundState sound;
 };
 

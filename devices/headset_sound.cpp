@@ -138,6 +138,10 @@ void HeadsetSound::LoadFromProfile() {
     state_.bands.resize(kEqBandCount, 0);
     state_.micMuted = state_.system.micInSelect == 0;
     state_.monitorMuted = state_.system.micMonitorSelect == 0;
+    // The microphone, monitoring and voice are what the sound system has now
+    // (another program may have changed them), not what the profile last saw.
+    if (state_.started)
+        ReadState();
 }
 
 void HeadsetSound::StoreRecord() {

@@ -71,6 +71,8 @@ class HeadsetSound {
     // Once per page build: choose the endpoints, probe the properties, read the
     // current state into the record. Returns the layer's Init result.
     int StartAudio();
+    // The current state read again (another program changed it).
+    void Reread() { ReadState(); }
 
     // Sound edits; each stores the record in the profile and saves it.
     // Results: kAudioOk, or what the layer answered to the set.

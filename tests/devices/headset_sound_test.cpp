@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "audio/sim_headset_audio.h"
+#include "devices/eq_response.h"
 #include "profiles/data_folders.h"
 #include "profiles/json_file_util.h"
 #include "tests/temp_dir.h"
@@ -41,6 +42,19 @@ TEST(HeadsetEndpoints, RenderKindOrderAndCapture) {
     }
     EXPECT_EQ(ChooseCaptureEndpoint({Endpoint(4, 1), Endpoint(2, 0), Endpoint(2, 1)}), 1);
     EXPECT_EQ(ChooseCaptureEndpoint({Endpoint(4, 1)}), -1);
+}
+
+// The curve the page draws: a band's gain at its centre, little far from it.
+TEST(EqResponse, BandGainAtItsCentre) {
+    std::vector<int> gains(10, 0);
+    EXPECT_DOUBLE_EQ(EqResponseDb(gains, 1000), 0);
+    gains[5] = 6;  // 1 kHz
+    EXPECT_NEAR(EqResponseDb(gains, 1000), 6.0, 0.01);
+    EXPECT_NEAR(EqResponseDb(gains, 62), 0.0, 0.1);
+    gains[2] = -12;  // 125 Hz
+    EXPECT_NEAR(EqResponseDb(gains, 125), -12.0, 0.2);
+    EXPECT_NEAR(EqResponseDb(gains, 1000), 6.0, 0.2);
+    EXPECT_LT(EqResponseDb(gains, 707), 6.0);  // half an octave off: less
 }
 
 class SoundOnSim : public testing::Test {

@@ -126,8 +126,8 @@ QSet<QString> UsedLanguageIds() {
     }
     // Language ids in the code are string literals of these shapes.
     const QRegularExpression inCode(
-        R"re("(message_text_\d+|[a-z_]+_name_text|control_light_(?:on|off)|edit_(?:result|reason)_[a-z_]+|dpi_(?:range_tip|rounded|clamped)|profile_(?:delete_confirm|export_failed|import_refused)|pointer_values_note|tray_notice_text|key_info_(?:text|none)|keyboard_tishi_info|nodevice_(?:receiver_|access_)?text|show_menu|exit|device_page_pending|UpdateTiShi\w*|mouse_move_to_[a-z]+_text|keyset_(?:hint_line|function_\d+|tilt_(?:left|right)|wheel_(?:up|down)|macro_mode_\d|key_title_text)|key_capture_(?:howto|system(?:_ready)?)|shoot_(?:sent|not_sent|value_range|write_failed|import_refused|export_failed|reset_failed|hint)|mousepad_tishi_info|power_(?:tip|wireless_tip)|battery_low_(?:title|text)|tray_battery_line|light_set_[a-z_]+_text|lighting_[a-z_]+|colour_dialog_[a-z_]+)")re");
-    for (const char* folder : {"/shell", "/editors"}) {
+        R"re("(message_text_\d+|[a-z_]+_name_text|control_light_(?:on|off)|edit_(?:result|reason)_[a-z_]+|dpi_(?:range_tip|rounded|clamped)|profile_(?:delete_confirm|export_failed|import_refused)|pointer_values_note|tray_notice_text|key_info_(?:text|none)|keyboard_tishi_info|nodevice_(?:receiver_|access_)?text|show_menu|exit|device_page_pending|UpdateTiShi\w*|mouse_move_to_[a-z]+_text|keyset_(?:hint_line|function_\d+|tilt_(?:left|right)|wheel_(?:up|down)|macro_mode_\d|key_title_text)|key_capture_(?:howto|system(?:_ready)?)|shoot_(?:sent|not_sent|value_range|write_failed|import_refused|export_failed|reset_failed|hint)|mousepad_tishi_info|headset_tishi_info|hs_[a-z0-9_]+|power_(?:tip|wireless_tip)|battery_low_(?:title|text)|tray_battery_line|light_set_[a-z_]+_text|lighting_[a-z_]+|colour_dialog_[a-z_]+)")re");
+    for (const char* folder : {"/shell", "/editors", "/audio"}) {
         QDirIterator sources(QStringLiteral(R730_SOURCE_DIR) + folder, {"*.cpp", "*.h"},
                              QDir::Files);
         while (sources.hasNext()) {
@@ -144,6 +144,7 @@ QSet<QString> UsedLanguageIds() {
         ids << PhoneTypeId(phone);
     for (ChargeState charge : {ChargeState::OnBattery, ChargeState::Charging, ChargeState::Charged})
         ids << QString("power_state_") + ChargeWord(charge);
+    ids << "hs_audio_unavailable_none";  // the headset without any sound control
     return ids;
 }
 
