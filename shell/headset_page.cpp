@@ -181,7 +181,16 @@ bool HeadsetPage::DoHandleNotify(const Notification& n) {
 
 void HeadsetPage::PostSound(const std::string& field, AudioPart part,
                             std::function<int(HeadsetSound&)> edit) {
-    const bool available = audio_ && audio_->Why(part).empty();
+    // What the last snapshot said (the layer itself belongs to the headset's queue).
+    const HeadsetSoundState& sound = state_.sound;
+    std::string why = sound.whyEq;
+    if (part == AudioPart::Microphone)
+        why = sound.whyMic;
+    else if (part == AudioPart::Monitoring)
+        why = sound.whyMonitor;
+    else if (part == AudioPart::VoiceChanger || part == AudioPart::Surround)
+        why = sound.whyVoice;
+    const bool available = audio_ && sound.started && why.empty();
     CZentrelHS6533Device* device = &headset_;
     PostEdit(
         field,
