@@ -1,0 +1,191 @@
+#include "audio/pipewire_filters.h"
+
+#include <pipewire/impl-module.h>
+#include <pipewire/pipewire.h>
+#include <spa/param/props.h>
+#include <spa/pod/builder.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "devices/eq_response.h"
+#include "link/debug_trace.h"
+
+namespace {
+
+constexpr int kWaitMs = 2000;
+
+std::string BandName(size_t band) {
+    return "eq_band_" + std::to_string(band + 1);
+}
+
+struct FindNode {
+    std::string name;
+    uint32_t id = SPA_ID_INVALID;
+    bool done = false;
+    pw_thread_loop* loop = nullptr;
+    int syncSeq = 0;
+};
+
+void OnGlobal(void* data, uint32_t id, uint32_t, const char* type, uint32_t,
+              const spa_dict* props) {
+    auto* f = static_cast<FindNode*>(data);
+    if (std::strcmp(type, PW_TYPE_INTERFACE_Node) != 0 || !props)
+        return;
+    const char* name = spa_dict_lookup(props, PW_KEY_NODE_NAME);
+    if (name && f->name == name)
+        f->id = id;
+}
+
+void OnCoreDone(void* data, uint32_t id, int seq) {
+    auto* f = static_cast<FindNode*>(data);
+    if (id == PW_ID_CORE && seq == f->syncSeq) {
+        f->done = true;
+        pw_thread_loop_signal(f->loop, false);
+    }
+}
+
+}  // namespace
+
+std::string EqualiserChainArgs(const std::string& targetSink, const std::vector<int>& gains) {
+    std::string nodes, links;
+    for (size_t i = 0; i < kEqBandHz.size(); ++i) {
+        const int gain = i < gains.size() ? gains[i] : 0;
+        char node[256];
+        std::snprintf(node, sizeof node,
+                      "{ type = builtin name = %s label = bq_peaking control = { \"Freq\" = %g "
+                      "\"Q\" = %g \"Gain\" = %d } } ",
+                      BandName(i).c_str(), kEqBandHz[i], kEqBandQ, gain);
+        nodes += node;
+        if (i > 0)
+            links +=
+                "{ output = \"" + BandName(i - 1) + ":Out\" input = \"" + BandName(i) + ":In\" } ";
+    }
+    std::string args =
+        "{ node.description = \"Headset equaliser\" media.name = \"Headset "
+        "equaliser\" filter.graph = { nodes = [ " +
+        nodes + "] links = [ " + links +
+        "] } audio.channels = 2 audio.position = [ FL FR ] capture.props = { "
+        "node.name = \"" +
+        std::string(kEqualiserNodeName) +
+        "\" media.class = Audio/Sink } playback.props = { node.name = \"" +
+        std::string(kEqualiserNodeName) + "_out\" node.passive = true ";
+    if (!targetSink.empty())
+        args += "target.object = \"" + targetSink + "\" ";
+    args += "} }";
+    return args;
+}
+
+PipeWireFilters::PipeWireFilters() {
+    pw_init(nullptr, nullptr);
+    loop_ = pw_thread_loop_new("r730-audio", nullptr);
+    if (!loop_)
+        return;
+    context_ = pw_context_new(pw_thread_loop_get_loop(loop_), nullptr, 0);
+    if (!context_ || pw_thread_loop_start(loop_) < 0) {
+        DebugTrace("the sound server's loop could not be started");
+        return;
+    }
+    pw_thread_loop_lock(loop_);
+    core_ = pw_context_connect(context_, nullptr, 0);
+    pw_thread_loop_unlock(loop_);
+    if (!core_)
+        DebugTrace("no PipeWire sound server to connect to");
+}
+
+PipeWireFilters::~PipeWireFilters() {
+    UnloadEqualiser();
+    if (loop_)
+        pw_thread_loop_stop(loop_);
+    if (core_)
+        pw_core_disconnect(core_);
+    if (context_)
+        pw_context_destroy(context_);
+    if (loop_)
+        pw_thread_loop_destroy(loop_);
+}
+
+bool PipeWireFilters::LoadEqualiser(const std::string& targetSink, const std::vector<int>& gains) {
+    if (!core_)
+        return false;
+    if (equaliser_)
+        return SetGains(gains);
+    const std::string args = EqualiserChainArgs(targetSink, gains);
+    pw_thread_loop_lock(loop_);
+    equaliser_ =
+        pw_context_load_module(context_, "libpipewire-module-filter-chain", args.c_str(), nullptr);
+    pw_thread_loop_unlock(loop_);
+    if (!equaliser_)
+        DebugTrace("the equaliser filter could not be loaded");
+    return equaliser_ != nullptr;
+}
+
+void PipeWireFilters::UnloadEqualiser() {
+    if (!equaliser_)
+        return;
+    pw_thread_loop_lock(loop_);
+    pw_impl_module_destroy(equaliser_);
+    pw_thread_loop_unlock(loop_);
+    equaliser_ = nullptr;
+}
+
+bool PipeWireFilters::SetGains(const std::vector<int>& gains) {
+    if (!core_ || !equaliser_)
+        return false;
+    pw_thread_loop_lock(loop_);
+    FindNode find;
+    find.name = kEqualiserNodeName;
+    find.loop = loop_;
+    pw_registry* registry = pw_core_get_registry(core_, PW_VERSION_REGISTRY, 0);
+    spa_hook registryHook{}, coreHook{};
+    pw_registry_events registryEvents{};
+    registryEvents.version = PW_VERSION_REGISTRY_EVENTS;
+    registryEvents.global = OnGlobal;
+    pw_core_events coreEvents{};
+    coreEvents.version = PW_VERSION_CORE_EVENTS;
+    coreEvents.done = OnCoreDone;
+    bool ok = false;
+    if (registry) {
+        pw_registry_add_listener(registry, &registryHook, &registryEvents, &find);
+        pw_core_add_listener(core_, &coreHook, &coreEvents, &find);
+        find.syncSeq = pw_core_sync(core_, PW_ID_CORE, 0);
+        while (!find.done)
+            if (pw_thread_loop_timed_wait(loop_, kWaitMs / 1000) != 0)
+                break;
+        if (find.id != SPA_ID_INVALID) {
+            auto* node = static_cast<pw_node*>(
+                pw_registry_bind(registry, find.id, PW_TYPE_INTERFACE_Node, PW_VERSION_NODE, 0));
+            if (node) {
+                uint8_t buffer[2048];
+                spa_pod_builder b{};
+                spa_pod_builder_init(&b, buffer, sizeof buffer);
+                spa_pod_frame object{}, list{};
+                spa_pod_builder_push_object(&b, &object, SPA_TYPE_OBJECT_Props, SPA_PARAM_Props);
+                spa_pod_builder_prop(&b, SPA_PROP_params, 0);
+                spa_pod_builder_push_struct(&b, &list);
+                for (size_t i = 0; i < kEqBandHz.size() && i < gains.size(); ++i) {
+                    const std::string key = BandName(i) + ":Gain";
+                    spa_pod_builder_string(&b, key.c_str());
+                    spa_pod_builder_float(&b, static_cast<float>(gains[i]));
+                }
+                spa_pod_builder_pop(&b, &list);
+                auto* pod = static_cast<spa_pod*>(spa_pod_builder_pop(&b, &object));
+                ok = pod && pw_node_set_param(node, SPA_PARAM_Props, 0, pod) >= 0;
+                // The set reaches the server before the proxy goes.
+                find.done = false;
+                find.syncSeq = pw_core_sync(core_, PW_ID_CORE, 0);
+                while (!find.done)
+                    if (pw_thread_loop_timed_wait(loop_, kWaitMs / 1000) != 0)
+                        break;
+                pw_proxy_destroy(reinterpret_cast<pw_proxy*>(node));
+            }
+        }
+        spa_hook_remove(&coreHook);
+        spa_hook_remove(&registryHook);
+        pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry));
+    }
+    pw_thread_loop_unlock(loop_);
+    if (!ok)
+        DebugTrace("the equaliser's gains could not be set");
+    return ok;
+}

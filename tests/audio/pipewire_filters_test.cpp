@@ -1,0 +1,157 @@
+// The equaliser filter against a real PipeWire daemon started by the test in
+// a private runtime folder, with a null sink standing in for the headset's.
+// Skipped when PipeWire is not installed.
+#include "audio/pipewire_filters.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* const kDaemon = "/usr/bin/pipewire";
+const char* const kDump = "/usr/bin/pw-dump";
+
+class PipeWireDaemon {
+  public:
+    bool Start(std::string& error) {
+        char folder[] = "/tmp/r730-pw-XXXXXX";
+        if (!mkdtemp(folder)) {
+            error = "no temporary folder";
+            return false;
+        }
+        root_ = folder;
+        const std::string dropIns = root_ + "/config/pipewire/pipewire.conf.d";
+        std::string made;
+        for (const char* part :
+             {"/config", "/config/pipewire", "/config/pipewire/pipewire.conf.d", "/run"})
+            mkdir((root_ + part).c_str(), 0700);
+        std::ofstream(dropIns + "/10-null-sink.conf")
+            << "context.objects = [ { factory = adapter args = { factory.name = "
+               "support.null-audio-sink node.name = \"test_headset_sink\" media.class = "
+               "Audio/Sink audio.position = [ FL FR ] monitor.channel-volumes = true } } ]\n";
+        setenv("XDG_RUNTIME_DIR", (root_ + "/run").c_str(), 1);
+        setenv("PIPEWIRE_RUNTIME_DIR", (root_ + "/run").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
+        setenv("PIPEWIRE_DEBUG", "0", 1);
+        char* argv[] = {const_cast<char*>(kDaemon), nullptr};
+        if (posix_spawn(&pid_, kDaemon, nullptr, nullptr, argv, environ) != 0) {
+            error = "pipewire did not start";
+            return false;
+        }
+        for (int i = 0; i < 300; ++i) {
+            if (access((root_ + "/run/pipewire-0").c_str(), F_OK) == 0)
+                return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        error = "pipewire made no socket";
+        return false;
+    }
+    ~PipeWireDaemon() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+        if (!root_.empty())
+            std::system(("rm -rf '" + root_ + "'").c_str());
+    }
+
+  private:
+    pid_t pid_ = -1;
+    std::string root_;
+};
+
+// The equaliser node's Props as `pw-dump` shows them: "eq_band_N:Gain" → value.
+std::map<std::string, double> EqualiserProps() {
+    std::map<std::string, double> props;
+    FILE* dump = popen(kDump, "r");
+    if (!dump)
+        return props;
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, dump)) > 0;)
+        text.append(buffer, n);
+    pclose(dump);
+    Json::Value objects;
+    Json::Reader reader;
+    if (!reader.parse(text, objects) || !objects.isArray())
+        return props;
+    for (const Json::Value& o : objects) {
+        if (o["info"]["props"]["node.name"].asString() != kEqualiserNodeName)
+            continue;
+        for (const Json::Value& p : o["info"]["params"]["Props"]) {
+            const Json::Value& list = p["params"];
+            for (Json::ArrayIndex i = 0; i + 1 < list.size(); i += 2)
+                if (list[i].isString() && list[i + 1].isNumeric())
+                    props[list[i].asString()] = list[i + 1].asDouble();
+        }
+    }
+    return props;
+}
+
+template <typename F>
+bool WaitFor(F done) {
+    for (int i = 0; i < 200; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return done();
+}
+
+TEST(PipeWireEqualiser, LoadsTenBandsAndChangesGainsAtRunTime) {
+    if (access(kDaemon, X_OK) != 0 || access(kDump, X_OK) != 0)
+        GTEST_SKIP() << "PipeWire is not installed";
+    PipeWireDaemon daemon;
+    std::string error;
+    ASSERT_TRUE(daemon.Start(error)) << error;
+    {
+        PipeWireFilters filters;
+        ASSERT_TRUE(filters.Connected());
+        ASSERT_TRUE(filters.LoadEqualiser("test_headset_sink", {2, 1, -2, -3, -5, -7, 0, 4, 9, 8}));
+        std::map<std::string, double> props;
+        ASSERT_TRUE(WaitFor([&] { return (props = EqualiserProps()).size() >= 10; }));
+        EXPECT_EQ(props["eq_band_1:Gain"], 2);
+        EXPECT_EQ(props["eq_band_6:Gain"], -7);
+        EXPECT_EQ(props["eq_band_7:Freq"], 2000);
+
+        // New gains reach the running chain; its node stays the same.
+        ASSERT_TRUE(filters.SetGains({0, 0, 6, 0, 0, 0, 0, 0, 0, -12}));
+        EXPECT_TRUE(WaitFor([&] {
+            props = EqualiserProps();
+            return props["eq_band_3:Gain"] == 6 && props["eq_band_10:Gain"] == -12;
+        })) << props["eq_band_3:Gain"];
+        EXPECT_EQ(props["eq_band_1:Gain"], 0);
+        filters.UnloadEqualiser();
+        EXPECT_TRUE(WaitFor([&] { return EqualiserProps().empty(); }));
+    }
+}
+
+TEST(PipeWireEqualiser, ArgumentsNameTheBandsAndTheTarget) {
+    const std::string args = EqualiserChainArgs("alsa_output.usb-headset", {1, 2, 3});
+    EXPECT_NE(args.find("name = eq_band_10 label = bq_peaking control = { \"Freq\" = 16000"),
+              std::string::npos)
+        << args;
+    EXPECT_NE(args.find("\"Gain\" = 3"), std::string::npos);
+    EXPECT_NE(args.find("target.object = \"alsa_output.usb-headset\""), std::string::npos);
+    EXPECT_EQ(EqualiserChainArgs("", {}).find("target.object"), std::string::npos);
+}
+
+}  // namespace
