@@ -7,21 +7,23 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "devices/eq_response.h"
 #include "link/debug_trace.h"
 
 namespace {
 
-constexpr int kWaitMs = 2000;
+constexpr int kWaitSeconds = 2;
 
 std::string BandName(size_t band) {
     return "eq_band_" + std::to_string(band + 1);
 }
 
-struct FindNode {
-    std::string name;
+struct NodeSearch {
+    std::function<bool(const spa_dict*)> match;
     uint32_t id = SPA_ID_INVALID;
+    std::string name;
     bool done = false;
     pw_thread_loop* loop = nullptr;
     int syncSeq = 0;
@@ -29,20 +31,31 @@ struct FindNode {
 
 void OnGlobal(void* data, uint32_t id, uint32_t, const char* type, uint32_t,
               const spa_dict* props) {
-    auto* f = static_cast<FindNode*>(data);
-    if (std::strcmp(type, PW_TYPE_INTERFACE_Node) != 0 || !props)
+    auto* f = static_cast<NodeSearch*>(data);
+    if (std::strcmp(type, PW_TYPE_INTERFACE_Node) != 0 || !props || f->id != SPA_ID_INVALID)
         return;
+    if (!f->match(props))
+        return;
+    f->id = id;
     const char* name = spa_dict_lookup(props, PW_KEY_NODE_NAME);
-    if (name && f->name == name)
-        f->id = id;
+    f->name = name ? name : "";
 }
 
 void OnCoreDone(void* data, uint32_t id, int seq) {
-    auto* f = static_cast<FindNode*>(data);
+    auto* f = static_cast<NodeSearch*>(data);
     if (id == PW_ID_CORE && seq == f->syncSeq) {
         f->done = true;
         pw_thread_loop_signal(f->loop, false);
     }
+}
+
+// Waits (loop locked) until the server answered everything asked before.
+void Sync(pw_core* core, pw_thread_loop* loop, NodeSearch& search) {
+    search.done = false;
+    search.syncSeq = pw_core_sync(core, PW_ID_CORE, 0);
+    while (!search.done)
+        if (pw_thread_loop_timed_wait(loop, kWaitSeconds) != 0)
+            break;
 }
 
 }  // namespace
@@ -129,14 +142,14 @@ void PipeWireFilters::UnloadEqualiser() {
     equaliser_ = nullptr;
 }
 
-bool PipeWireFilters::SetGains(const std::vector<int>& gains) {
-    if (!core_ || !equaliser_)
-        return false;
-    pw_thread_loop_lock(loop_);
-    FindNode find;
-    find.name = kEqualiserNodeName;
-    find.loop = loop_;
+template <typename Match>
+uint32_t PipeWireFilters::FindNode(Match match, std::string* name) {
+    NodeSearch search;
+    search.match = match;
+    search.loop = loop_;
     pw_registry* registry = pw_core_get_registry(core_, PW_VERSION_REGISTRY, 0);
+    if (!registry)
+        return SPA_ID_INVALID;
     spa_hook registryHook{}, coreHook{};
     pw_registry_events registryEvents{};
     registryEvents.version = PW_VERSION_REGISTRY_EVENTS;
@@ -144,46 +157,80 @@ bool PipeWireFilters::SetGains(const std::vector<int>& gains) {
     pw_core_events coreEvents{};
     coreEvents.version = PW_VERSION_CORE_EVENTS;
     coreEvents.done = OnCoreDone;
+    pw_registry_add_listener(registry, &registryHook, &registryEvents, &search);
+    pw_core_add_listener(core_, &coreHook, &coreEvents, &search);
+    Sync(core_, loop_, search);
+    spa_hook_remove(&coreHook);
+    spa_hook_remove(&registryHook);
+    pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry));
+    if (name)
+        *name = search.name;
+    return search.id;
+}
+
+std::string PipeWireFilters::SinkOfCard(int card) {
+    if (!core_ || card < 0)
+        return {};
+    const std::string number = std::to_string(card);
+    std::string name;
+    pw_thread_loop_lock(loop_);
+    FindNode(
+        [&number](const spa_dict* props) {
+            const char* c = spa_dict_lookup(props, "api.alsa.card");
+            const char* cls = spa_dict_lookup(props, PW_KEY_MEDIA_CLASS);
+            return c && cls && number == c && std::strcmp(cls, "Audio/Sink") == 0;
+        },
+        &name);
+    pw_thread_loop_unlock(loop_);
+    return name;
+}
+
+bool PipeWireFilters::SetGains(const std::vector<int>& gains) {
+    if (!core_ || !equaliser_)
+        return false;
     bool ok = false;
-    if (registry) {
-        pw_registry_add_listener(registry, &registryHook, &registryEvents, &find);
-        pw_core_add_listener(core_, &coreHook, &coreEvents, &find);
-        find.syncSeq = pw_core_sync(core_, PW_ID_CORE, 0);
-        while (!find.done)
-            if (pw_thread_loop_timed_wait(loop_, kWaitMs / 1000) != 0)
-                break;
-        if (find.id != SPA_ID_INVALID) {
-            auto* node = static_cast<pw_node*>(
-                pw_registry_bind(registry, find.id, PW_TYPE_INTERFACE_Node, PW_VERSION_NODE, 0));
-            if (node) {
-                uint8_t buffer[2048];
-                spa_pod_builder b{};
-                spa_pod_builder_init(&b, buffer, sizeof buffer);
-                spa_pod_frame object{}, list{};
-                spa_pod_builder_push_object(&b, &object, SPA_TYPE_OBJECT_Props, SPA_PARAM_Props);
-                spa_pod_builder_prop(&b, SPA_PROP_params, 0);
-                spa_pod_builder_push_struct(&b, &list);
-                for (size_t i = 0; i < kEqBandHz.size() && i < gains.size(); ++i) {
-                    const std::string key = BandName(i) + ":Gain";
-                    spa_pod_builder_string(&b, key.c_str());
-                    spa_pod_builder_float(&b, static_cast<float>(gains[i]));
-                }
-                spa_pod_builder_pop(&b, &list);
-                auto* pod = static_cast<spa_pod*>(spa_pod_builder_pop(&b, &object));
-                ok = pod && pw_node_set_param(node, SPA_PARAM_Props, 0, pod) >= 0;
-                // The set reaches the server before the proxy goes.
-                find.done = false;
-                find.syncSeq = pw_core_sync(core_, PW_ID_CORE, 0);
-                while (!find.done)
-                    if (pw_thread_loop_timed_wait(loop_, kWaitMs / 1000) != 0)
-                        break;
-                pw_proxy_destroy(reinterpret_cast<pw_proxy*>(node));
-            }
+    pw_thread_loop_lock(loop_);
+    const uint32_t id = FindNode(
+        [](const spa_dict* props) {
+            const char* name = spa_dict_lookup(props, PW_KEY_NODE_NAME);
+            return name && std::strcmp(name, kEqualiserNodeName) == 0;
+        },
+        nullptr);
+    pw_registry* registry =
+        id == SPA_ID_INVALID ? nullptr : pw_core_get_registry(core_, PW_VERSION_REGISTRY, 0);
+    auto* node = registry ? static_cast<pw_node*>(pw_registry_bind(
+                                registry, id, PW_TYPE_INTERFACE_Node, PW_VERSION_NODE, 0))
+                          : nullptr;
+    if (node) {
+        uint8_t buffer[2048];
+        spa_pod_builder b{};
+        spa_pod_builder_init(&b, buffer, sizeof buffer);
+        spa_pod_frame object{}, list{};
+        spa_pod_builder_push_object(&b, &object, SPA_TYPE_OBJECT_Props, SPA_PARAM_Props);
+        spa_pod_builder_prop(&b, SPA_PROP_params, 0);
+        spa_pod_builder_push_struct(&b, &list);
+        for (size_t i = 0; i < kEqBandHz.size() && i < gains.size(); ++i) {
+            const std::string key = BandName(i) + ":Gain";
+            spa_pod_builder_string(&b, key.c_str());
+            spa_pod_builder_float(&b, static_cast<float>(gains[i]));
         }
+        spa_pod_builder_pop(&b, &list);
+        auto* pod = static_cast<spa_pod*>(spa_pod_builder_pop(&b, &object));
+        ok = pod && pw_node_set_param(node, SPA_PARAM_Props, 0, pod) >= 0;
+        // The set reaches the server before the proxy goes.
+        NodeSearch sync;
+        sync.loop = loop_;
+        spa_hook coreHook{};
+        pw_core_events coreEvents{};
+        coreEvents.version = PW_VERSION_CORE_EVENTS;
+        coreEvents.done = OnCoreDone;
+        pw_core_add_listener(core_, &coreHook, &coreEvents, &sync);
+        Sync(core_, loop_, sync);
         spa_hook_remove(&coreHook);
-        spa_hook_remove(&registryHook);
-        pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry));
+        pw_proxy_destroy(reinterpret_cast<pw_proxy*>(node));
     }
+    if (registry)
+        pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry));
     pw_thread_loop_unlock(loop_);
     if (!ok)
         DebugTrace("the equaliser's gains could not be set");

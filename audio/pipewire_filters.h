@@ -36,8 +36,15 @@ class PipeWireFilters {
     // running or its node cannot be reached.
     bool SetGains(const std::vector<int>& gains);
     void UnloadEqualiser();
+    // The node name of the sink of ALSA card `card` ("" when the server has none).
+    std::string SinkOfCard(int card);
 
   private:
+    // The global id of the first node for which `match(props)` holds, its
+    // name into *name; SPA_ID_INVALID when none (loop locked by the caller).
+    template <typename Match>
+    uint32_t FindNode(Match match, std::string* name);
+
     pw_thread_loop* loop_ = nullptr;
     pw_context* context_ = nullptr;
     pw_core* core_ = nullptr;

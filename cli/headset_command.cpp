@@ -7,7 +7,7 @@
 
 #include <json/json.h>
 
-#include "audio/alsa_headset_audio.h"
+#include "audio/linux_headset_audio.h"
 #include "audio/sim_headset_audio.h"
 #include "cli/discovery_session.h"
 #include "cli/locked_folder.h"
@@ -246,7 +246,7 @@ int RunHeadsetCommand(int argc, char** argv, int first, std::FILE* out, std::FIL
     if (path.find(kVirtualNodePrefix) != std::string::npos)
         audio = std::make_unique<SimHeadsetAudio>();
     else
-        audio = std::make_unique<AlsaHeadsetAudio>();
+        audio = std::make_unique<LinuxHeadsetAudio>();
     headset->SetAudio(audio.get());
     PrepareDevice(*headset);
     const int read = headset->ReadHeadset();

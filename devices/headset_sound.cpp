@@ -149,7 +149,6 @@ void HeadsetSound::StoreRecord() {
 }
 
 int HeadsetSound::StartAudio() {
-    UpdateAvailability();
     state_.message.clear();
     const int init = audio_->Init();
     if (init != 0) {
@@ -157,6 +156,7 @@ int HeadsetSound::StartAudio() {
         DebugTrace(state_.message);
     }
     audio_->CreateDeviceList();
+    UpdateAvailability();  // what the new list offers
     state_.started = true;
     const int renderCount = audio_->GetDeviceCount(AudioFlow::Render);
     if (renderCount <= 0)

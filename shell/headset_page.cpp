@@ -4,8 +4,8 @@
 #include <QScrollArea>
 #include <QSlider>
 
-#include "audio/alsa_headset_audio.h"
 #include "audio/headset_card.h"
+#include "audio/linux_headset_audio.h"
 #include "audio/sim_headset_audio.h"
 #include "devices/device_kind.h"
 #include "editors/magic_control.h"
@@ -95,7 +95,7 @@ void HeadsetPage::StartAudio(bool simulated) {
     if (simulated) {
         audio_ = std::make_unique<SimHeadsetAudio>();
     } else if (!alsa_) {
-        audio_ = std::make_unique<AlsaHeadsetAudio>();
+        audio_ = std::make_unique<LinuxHeadsetAudio>();
         alsa_ = true;
         cards_ = std::make_unique<SoundCardMonitor>();
         if (cards_->Fd() >= 0) {
@@ -121,7 +121,7 @@ void HeadsetPage::StartAudio(bool simulated) {
             hub->PublishSnapshot(device);
             std::vector<int> fds;
             if (alsa)
-                fds = static_cast<AlsaHeadsetAudio*>(audio)->EventFds();
+                fds = static_cast<LinuxHeadsetAudio*>(audio)->EventFds();
             RunOnUi(page, [page, fds] { page->WatchMixer(fds); });
         },
         "start audio");
@@ -144,7 +144,7 @@ void HeadsetPage::MixerEvent() {
     for (QSocketNotifier* n : mixerNotifiers_)
         n->setEnabled(false);
     CZentrelHS6533Device* device = &headset_;
-    auto* audio = static_cast<AlsaHeadsetAudio*>(audio_.get());
+    auto* audio = static_cast<LinuxHeadsetAudio*>(audio_.get());
     HeadsetPage* page = this;
     DeviceHub* hub = &Hub();
     Hub().Post(

@@ -3,6 +3,10 @@
 // Skipped when PipeWire is not installed.
 #include "audio/pipewire_filters.h"
 
+#include "audio/linux_headset_audio.h"
+#include "devices/headset_sound.h"
+#include "profiles/data_folders.h"
+
 #include <gtest/gtest.h>
 #include <json/json.h>
 #include <signal.h>
@@ -142,6 +146,43 @@ TEST(PipeWireEqualiser, LoadsTenBandsAndChangesGainsAtRunTime) {
         filters.UnloadEqualiser();
         EXPECT_TRUE(WaitFor([&] { return EqualiserProps().empty(); }));
     }
+}
+
+// The headset's equaliser edits, as the headset object makes them, reach the
+// filter in front of the headset's sink.
+TEST(PipeWireEqualiser, HeadsetEditsReachTheFilter) {
+    if (access(kDaemon, X_OK) != 0 || access(kDump, X_OK) != 0)
+        GTEST_SKIP() << "PipeWire is not installed";
+    PipeWireDaemon daemon;
+    std::string error;
+    ASSERT_TRUE(daemon.Start(error)) << error;
+    char folder[] = "/tmp/r730-pw-profile-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    {
+        LinuxHeadsetAudio audio("test_headset_sink");
+        CHs6533Profiledata profile;
+        profile.SetDefaultPath(DefaultDataFolder() + "HD.Json");
+        profile.SetProfilePath(std::string(folder) + "/Profile1.Json");
+        profile.LoadProfile(profile.GetProfilePath());
+        HeadsetSound sound(profile);
+        sound.SetAudio(&audio);
+        sound.LoadFromProfile();
+        ASSERT_EQ(sound.StartAudio(), 0);
+        EXPECT_EQ(sound.State().whyEq, "");
+        EXPECT_EQ(sound.State().whyVoice, "hs_audio_unavailable_voice");
+
+        ASSERT_EQ(sound.SelectEqType(4), kAudioOk);
+        std::map<std::string, double> props;
+        ASSERT_TRUE(WaitFor([&] { return (props = EqualiserProps()).size() >= 10; }));
+        EXPECT_EQ(props["eq_band_6:Gain"], -7);
+        EXPECT_EQ(props["eq_band_9:Gain"], 9);
+        ASSERT_EQ(sound.MoveBand(2, 6), kAudioOk);
+        EXPECT_TRUE(WaitFor([&] { return EqualiserProps()["eq_band_3:Gain"] == 6; }));
+        EXPECT_EQ(EqualiserProps()["eq_band_6:Gain"], -7);
+    }
+    // The filter goes with the layer.
+    EXPECT_TRUE(WaitFor([&] { return EqualiserProps().empty(); }));
+    std::system(("rm -rf '" + std::string(folder) + "'").c_str());
 }
 
 TEST(PipeWireEqualiser, ArgumentsNameTheBandsAndTheTarget) {
