@@ -5,6 +5,10 @@
 namespace {
 
 constexpr int32_t kRenderId = 1;
+constexpr int32_t kCaptureId = 2;
+constexpr int kSemitones[4] = {-7, -4, 4, 7};                 // voices 1-4
+constexpr const char* kVoiceFeatures = "131072,0,0,0,0,0,0";  // the voice changer bit
+constexpr const char* kNoFeatures = "0,0,0,0,0,0,0";
 constexpr const char* kSliderPrefix = "EQ_Slider";
 constexpr int kMaxGain = 24;  // dB either way; the filter takes no more
 
@@ -31,8 +35,10 @@ bool ParseInt(const std::string& text, int& out) {
 
 }  // namespace
 
-LinuxHeadsetAudio::LinuxHeadsetAudio(std::string sinkName)
-    : filters_(std::make_unique<PipeWireFilters>()), sinkOverride_(std::move(sinkName)) {}
+LinuxHeadsetAudio::LinuxHeadsetAudio(std::string sinkName, std::string sourceName)
+    : filters_(std::make_unique<PipeWireFilters>()),
+      sinkOverride_(std::move(sinkName)),
+      sourceOverride_(std::move(sourceName)) {}
 
 void LinuxHeadsetAudio::CreateDeviceList() {
     alsa_.CreateDeviceList();
@@ -43,22 +49,77 @@ void LinuxHeadsetAudio::CreateDeviceList() {
         filters_->UnloadEqualiser();
     if (equaliserOn_ && EqualiserReachable() && !filters_->EqualiserLoaded())
         ApplyEqualiser();
+    const std::string sourceBefore = source_;
+    source_ = !sourceOverride_.empty() ? sourceOverride_ : filters_->SourceOfCard(alsa_.Card());
+    if (source_ != sourceBefore && filters_->VoiceLoaded())
+        filters_->UnloadVoice();
+    if (voiceOn_ && VoiceReachable() && !filters_->VoiceLoaded())
+        ApplyVoice();
 }
 
 int LinuxHeadsetAudio::GetDeviceCount(AudioFlow flow) {
     if (flow == AudioFlow::Render)
         return alsa_.GetDeviceCount(flow) > 0 || EqualiserReachable() ? 1 : 0;
-    return alsa_.GetDeviceCount(flow);
+    return alsa_.GetDeviceCount(flow) > 0 || VoiceReachable() ? 1 : 0;
 }
 
 bool LinuxHeadsetAudio::GetDeviceById(AudioFlow flow, int index, AudioEndpoint& endpoint) {
-    if (flow == AudioFlow::Capture)
-        return alsa_.GetDeviceById(flow, index, endpoint);
     if (index != 0 || GetDeviceCount(flow) == 0)
         return false;
+    if (flow == AudioFlow::Capture && alsa_.GetDeviceById(flow, index, endpoint))
+        return true;
     endpoint = {};
-    endpoint.id = {kRenderId, kEndpointSpeakers, alsa_.Card(), kEndpointActive};
+    if (flow == AudioFlow::Render)
+        endpoint.id = {kRenderId, kEndpointSpeakers, alsa_.Card(), kEndpointActive};
+    else
+        endpoint.id = {kCaptureId, kEndpointMicrophone, alsa_.Card(), kEndpointActive};
     return true;
+}
+
+bool LinuxHeadsetAudio::IsCapture(const AudioEndpoint& e) const {
+    return e.id[0] == kCaptureId && e.id[1] == kEndpointMicrophone;
+}
+
+int LinuxHeadsetAudio::ApplyVoice() {
+    if (!VoiceReachable())
+        return kAudioNotAvailable;
+    if (!voiceOn_) {
+        filters_->UnloadVoice();
+        return kAudioOk;
+    }
+    const int semitones = kSemitones[voice_];
+    if (!filters_->VoiceLoaded())
+        return filters_->LoadVoice(source_, semitones) ? kAudioOk : kAudioFailed;
+    return filters_->SetSemitones(semitones) ? kAudioOk : kAudioFailed;
+}
+
+int LinuxHeadsetAudio::GetVoiceProperty(const std::string& name, std::string& value) {
+    if (name == "Enable_MAGICVOICE")
+        value = voiceOn_ ? "1" : "0";
+    else if (name == "MagicVoice_Selection")
+        value = std::to_string(voice_);
+    else
+        return -1;
+    return kAudioOk;
+}
+
+int LinuxHeadsetAudio::SetVoiceProperty(const std::string& name, const std::string& value) {
+    int number = 0;
+    if (name == "Enable_MICECHO")
+        return kAudioOk;  // no echo effect runs here: nothing to switch off
+    if (name == "Enable_MAGICVOICE") {
+        if (!ParseInt(value, number))
+            return kAudioFailed;
+        voiceOn_ = number != 0;
+        return ApplyVoice();
+    }
+    if (name == "MagicVoice_Selection") {
+        if (!ParseInt(value, number) || number < 0 || number > 3)
+            return kAudioFailed;
+        voice_ = number;
+        return voiceOn_ ? ApplyVoice() : kAudioOk;
+    }
+    return -1;
 }
 
 bool LinuxHeadsetAudio::IsRender(const AudioEndpoint& e) const {
@@ -79,10 +140,20 @@ int LinuxHeadsetAudio::ApplyEqualiser() {
 
 int LinuxHeadsetAudio::GetProperty(const AudioEndpoint& endpoint, const std::string& name,
                                    std::string& value, const std::vector<int32_t>& extra) {
-    if (!IsRender(endpoint))
+    if (IsCapture(endpoint)) {
+        if (name == "GetSupportFeature") {
+            value = VoiceReachable() ? kVoiceFeatures : kNoFeatures;
+            return kAudioOk;
+        }
+        if (VoiceReachable())
+            if (const int r = GetVoiceProperty(name, value); r >= 0)
+                return r;
         return alsa_.GetProperty(endpoint, name, value, extra);
+    }
+    if (!IsRender(endpoint))
+        return kAudioNotAvailable;
     if (name == "GetSupportFeature") {
-        value = "0,0,0,0,0,0,0";
+        value = kNoFeatures;
         return kAudioOk;
     }
     if (!EqualiserReachable())
@@ -100,8 +171,14 @@ int LinuxHeadsetAudio::GetProperty(const AudioEndpoint& endpoint, const std::str
 
 int LinuxHeadsetAudio::SetProperty(const AudioEndpoint& endpoint, const std::string& name,
                                    const std::string& value, const std::vector<int32_t>& extra) {
-    if (!IsRender(endpoint))
+    if (IsCapture(endpoint)) {
+        if (VoiceReachable())
+            if (const int r = SetVoiceProperty(name, value); r >= 0)
+                return r;
         return alsa_.SetProperty(endpoint, name, value, extra);
+    }
+    if (!IsRender(endpoint))
+        return kAudioNotAvailable;
     if (!EqualiserReachable())
         return kAudioNotAvailable;
     int number = 0;
@@ -127,7 +204,12 @@ std::string LinuxHeadsetAudio::Why(AudioPart part) const {
             return "hs_audio_unavailable_server";
         return sink_.empty() ? "hs_audio_unavailable_card" : "";
     }
-    if (part == AudioPart::VoiceChanger || part == AudioPart::Surround)
+    if (part == AudioPart::VoiceChanger) {
+        if (!filters_->Connected())
+            return "hs_audio_unavailable_server";
+        return source_.empty() ? "hs_audio_unavailable_card" : "";
+    }
+    if (part == AudioPart::Surround)
         return "hs_audio_unavailable_voice";
     return alsa_.Why(part);
 }

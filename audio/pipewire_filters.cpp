@@ -89,6 +89,23 @@ std::string EqualiserChainArgs(const std::string& targetSink, const std::vector<
     return args;
 }
 
+std::string VoiceChainArgs(const std::string& targetSource, int semitones) {
+    std::string args =
+        "{ node.description = \"Headset voice changer\" media.name = \"Headset "
+        "voice changer\" filter.graph = { nodes = [ { type = ladspa name = pitch "
+        "plugin = ladspa-rubberband label = rubberband-pitchshifter-mono control = { "
+        "\"Semitones\" = " +
+        std::to_string(semitones) +
+        " } } ] } audio.channels = 1 audio.position = [ MONO ] capture.props = { "
+        "node.name = \"" +
+        std::string(kVoiceNodeName) + "_in\" node.passive = true ";
+    if (!targetSource.empty())
+        args += "target.object = \"" + targetSource + "\" ";
+    args += "} playback.props = { node.name = \"" + std::string(kVoiceNodeName) +
+            "\" media.class = Audio/Source } }";
+    return args;
+}
+
 PipeWireFilters::PipeWireFilters() {
     pw_init(nullptr, nullptr);
     loop_ = pw_thread_loop_new("r730-audio", nullptr);
@@ -108,6 +125,7 @@ PipeWireFilters::PipeWireFilters() {
 
 PipeWireFilters::~PipeWireFilters() {
     UnloadEqualiser();
+    UnloadVoice();
     if (loop_)
         pw_thread_loop_stop(loop_);
     if (core_)
@@ -118,28 +136,64 @@ PipeWireFilters::~PipeWireFilters() {
         pw_thread_loop_destroy(loop_);
 }
 
+pw_impl_module* PipeWireFilters::Load(const std::string& args) {
+    pw_thread_loop_lock(loop_);
+    pw_impl_module* module =
+        pw_context_load_module(context_, "libpipewire-module-filter-chain", args.c_str(), nullptr);
+    pw_thread_loop_unlock(loop_);
+    if (!module)
+        DebugTrace("a sound filter could not be loaded");
+    return module;
+}
+
+void PipeWireFilters::Unload(pw_impl_module*& module) {
+    if (!module)
+        return;
+    pw_thread_loop_lock(loop_);
+    pw_impl_module_destroy(module);
+    pw_thread_loop_unlock(loop_);
+    module = nullptr;
+}
+
 bool PipeWireFilters::LoadEqualiser(const std::string& targetSink, const std::vector<int>& gains) {
     if (!core_)
         return false;
     if (equaliser_)
         return SetGains(gains);
-    const std::string args = EqualiserChainArgs(targetSink, gains);
-    pw_thread_loop_lock(loop_);
-    equaliser_ =
-        pw_context_load_module(context_, "libpipewire-module-filter-chain", args.c_str(), nullptr);
-    pw_thread_loop_unlock(loop_);
-    if (!equaliser_)
-        DebugTrace("the equaliser filter could not be loaded");
+    equaliser_ = Load(EqualiserChainArgs(targetSink, gains));
     return equaliser_ != nullptr;
 }
 
 void PipeWireFilters::UnloadEqualiser() {
+    Unload(equaliser_);
+}
+
+bool PipeWireFilters::LoadVoice(const std::string& targetSource, int semitones) {
+    if (!core_)
+        return false;
+    if (voice_)
+        return SetSemitones(semitones);
+    voice_ = Load(VoiceChainArgs(targetSource, semitones));
+    return voice_ != nullptr;
+}
+
+void PipeWireFilters::UnloadVoice() {
+    Unload(voice_);
+}
+
+bool PipeWireFilters::SetSemitones(int semitones) {
+    if (!voice_)
+        return false;
+    return SetControls(kVoiceNodeName, {{"pitch:Semitones", static_cast<float>(semitones)}});
+}
+
+bool PipeWireFilters::SetGains(const std::vector<int>& gains) {
     if (!equaliser_)
-        return;
-    pw_thread_loop_lock(loop_);
-    pw_impl_module_destroy(equaliser_);
-    pw_thread_loop_unlock(loop_);
-    equaliser_ = nullptr;
+        return false;
+    std::vector<std::pair<std::string, float>> controls;
+    for (size_t i = 0; i < kEqBandHz.size() && i < gains.size(); ++i)
+        controls.emplace_back(BandName(i) + ":Gain", static_cast<float>(gains[i]));
+    return SetControls(kEqualiserNodeName, controls);
 }
 
 template <typename Match>
@@ -168,32 +222,33 @@ uint32_t PipeWireFilters::FindNode(Match match, std::string* name) {
     return search.id;
 }
 
-std::string PipeWireFilters::SinkOfCard(int card) {
+std::string PipeWireFilters::NodeOfCard(int card, const char* mediaClass) {
     if (!core_ || card < 0)
         return {};
     const std::string number = std::to_string(card);
     std::string name;
     pw_thread_loop_lock(loop_);
     FindNode(
-        [&number](const spa_dict* props) {
+        [&number, mediaClass](const spa_dict* props) {
             const char* c = spa_dict_lookup(props, "api.alsa.card");
             const char* cls = spa_dict_lookup(props, PW_KEY_MEDIA_CLASS);
-            return c && cls && number == c && std::strcmp(cls, "Audio/Sink") == 0;
+            return c && cls && number == c && std::strcmp(cls, mediaClass) == 0;
         },
         &name);
     pw_thread_loop_unlock(loop_);
     return name;
 }
 
-bool PipeWireFilters::SetGains(const std::vector<int>& gains) {
-    if (!core_ || !equaliser_)
+bool PipeWireFilters::SetControls(const char* nodeName,
+                                  const std::vector<std::pair<std::string, float>>& controls) {
+    if (!core_)
         return false;
     bool ok = false;
     pw_thread_loop_lock(loop_);
     const uint32_t id = FindNode(
-        [](const spa_dict* props) {
+        [nodeName](const spa_dict* props) {
             const char* name = spa_dict_lookup(props, PW_KEY_NODE_NAME);
-            return name && std::strcmp(name, kEqualiserNodeName) == 0;
+            return name && std::strcmp(name, nodeName) == 0;
         },
         nullptr);
     pw_registry* registry =
@@ -209,10 +264,9 @@ bool PipeWireFilters::SetGains(const std::vector<int>& gains) {
         spa_pod_builder_push_object(&b, &object, SPA_TYPE_OBJECT_Props, SPA_PARAM_Props);
         spa_pod_builder_prop(&b, SPA_PROP_params, 0);
         spa_pod_builder_push_struct(&b, &list);
-        for (size_t i = 0; i < kEqBandHz.size() && i < gains.size(); ++i) {
-            const std::string key = BandName(i) + ":Gain";
+        for (const auto& [key, value] : controls) {
             spa_pod_builder_string(&b, key.c_str());
-            spa_pod_builder_float(&b, static_cast<float>(gains[i]));
+            spa_pod_builder_float(&b, value);
         }
         spa_pod_builder_pop(&b, &list);
         auto* pod = static_cast<spa_pod*>(spa_pod_builder_pop(&b, &object));
@@ -233,6 +287,6 @@ bool PipeWireFilters::SetGains(const std::vector<int>& gains) {
         pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry));
     pw_thread_loop_unlock(loop_);
     if (!ok)
-        DebugTrace("the equaliser's gains could not be set");
+        DebugTrace(std::string("the controls of ") + nodeName + " could not be set");
     return ok;
 }

@@ -49,7 +49,10 @@ class PipeWireDaemon {
         std::ofstream(dropIns + "/10-null-sink.conf")
             << "context.objects = [ { factory = adapter args = { factory.name = "
                "support.null-audio-sink node.name = \"test_headset_sink\" media.class = "
-               "Audio/Sink audio.position = [ FL FR ] monitor.channel-volumes = true } } ]\n";
+               "Audio/Sink audio.position = [ FL FR ] monitor.channel-volumes = true } } "
+               "{ factory = adapter args = { factory.name = support.null-audio-sink node.name = "
+               "\"test_headset_source\" media.class = Audio/Source/Virtual audio.position = [ "
+               "MONO ] } } ]\n";
         setenv("XDG_RUNTIME_DIR", (root_ + "/run").c_str(), 1);
         setenv("PIPEWIRE_RUNTIME_DIR", (root_ + "/run").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
@@ -82,8 +85,8 @@ class PipeWireDaemon {
     std::string root_;
 };
 
-// The equaliser node's Props as `pw-dump` shows them: "eq_band_N:Gain" → value.
-std::map<std::string, double> EqualiserProps() {
+// A node's Props as `pw-dump` shows them: "eq_band_N:Gain" → value.
+std::map<std::string, double> NodeProps(const std::string& nodeName) {
     std::map<std::string, double> props;
     FILE* dump = popen(kDump, "r");
     if (!dump)
@@ -98,7 +101,7 @@ std::map<std::string, double> EqualiserProps() {
     if (!reader.parse(text, objects) || !objects.isArray())
         return props;
     for (const Json::Value& o : objects) {
-        if (o["info"]["props"]["node.name"].asString() != kEqualiserNodeName)
+        if (o["info"]["props"]["node.name"].asString() != nodeName)
             continue;
         for (const Json::Value& p : o["info"]["params"]["Props"]) {
             const Json::Value& list = p["params"];
@@ -108,6 +111,10 @@ std::map<std::string, double> EqualiserProps() {
         }
     }
     return props;
+}
+
+std::map<std::string, double> EqualiserProps() {
+    return NodeProps(kEqualiserNodeName);
 }
 
 template <typename F>
@@ -159,7 +166,7 @@ TEST(PipeWireEqualiser, HeadsetEditsReachTheFilter) {
     char folder[] = "/tmp/r730-pw-profile-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     {
-        LinuxHeadsetAudio audio("test_headset_sink");
+        LinuxHeadsetAudio audio("test_headset_sink", "test_headset_source");
         CHs6533Profiledata profile;
         profile.SetDefaultPath(DefaultDataFolder() + "HD.Json");
         profile.SetProfilePath(std::string(folder) + "/Profile1.Json");
@@ -169,7 +176,7 @@ TEST(PipeWireEqualiser, HeadsetEditsReachTheFilter) {
         sound.LoadFromProfile();
         ASSERT_EQ(sound.StartAudio(), 0);
         EXPECT_EQ(sound.State().whyEq, "");
-        EXPECT_EQ(sound.State().whyVoice, "hs_audio_unavailable_voice");
+        EXPECT_EQ(sound.State().whyVoice, "");
 
         ASSERT_EQ(sound.SelectEqType(4), kAudioOk);
         std::map<std::string, double> props;
@@ -179,10 +186,44 @@ TEST(PipeWireEqualiser, HeadsetEditsReachTheFilter) {
         ASSERT_EQ(sound.MoveBand(2, 6), kAudioOk);
         EXPECT_TRUE(WaitFor([&] { return EqualiserProps()["eq_band_3:Gain"] == 6; }));
         EXPECT_EQ(EqualiserProps()["eq_band_6:Gain"], -7);
+
+        // The voice changer: on, then voice 4 (+7 semitones) while it runs.
+        const std::string voiceNode = std::string(kVoiceNodeName) + "_in";
+        EXPECT_TRUE(NodeProps(voiceNode).empty());
+        ASSERT_EQ(sound.ToggleMagic(), kAudioOk);
+        ASSERT_TRUE(WaitFor([&] { return NodeProps(voiceNode).count("pitch:Semitones") != 0; }));
+        EXPECT_EQ(NodeProps(voiceNode)["pitch:Semitones"], -7);  // voice 1
+        ASSERT_EQ(sound.SelectVoice(4), kAudioOk);
+        EXPECT_TRUE(WaitFor([&] { return NodeProps(voiceNode)["pitch:Semitones"] == 7; }));
+        ASSERT_EQ(sound.ToggleMagic(), kAudioOk);  // off: the filter goes
+        EXPECT_TRUE(WaitFor([&] { return NodeProps(voiceNode).empty(); }));
     }
     // The filter goes with the layer.
     EXPECT_TRUE(WaitFor([&] { return EqualiserProps().empty(); }));
     std::system(("rm -rf '" + std::string(folder) + "'").c_str());
+}
+
+TEST(PipeWireVoice, PitchShifterLoadsAndChangesAtRunTime) {
+    if (access(kDaemon, X_OK) != 0 || access(kDump, X_OK) != 0)
+        GTEST_SKIP() << "PipeWire is not installed";
+    if (access("/usr/lib/ladspa/ladspa-rubberband.so", R_OK) != 0)
+        GTEST_SKIP() << "the rubberband pitch shifter is not installed";
+    PipeWireDaemon daemon;
+    std::string error;
+    ASSERT_TRUE(daemon.Start(error)) << error;
+    PipeWireFilters filters;
+    ASSERT_TRUE(filters.LoadVoice("test_headset_source", -7));
+    std::map<std::string, double> props;
+    ASSERT_TRUE(WaitFor([&] {
+        props = NodeProps(std::string(kVoiceNodeName) + "_in");
+        return props.count("pitch:Semitones") != 0;
+    })) << NodeProps(kVoiceNodeName).size();
+    EXPECT_EQ(props["pitch:Semitones"], -7);
+    ASSERT_TRUE(filters.SetSemitones(4));
+    EXPECT_TRUE(WaitFor(
+        [&] { return NodeProps(std::string(kVoiceNodeName) + "_in")["pitch:Semitones"] == 4; }));
+    filters.UnloadVoice();
+    EXPECT_TRUE(WaitFor([&] { return NodeProps(std::string(kVoiceNodeName) + "_in").empty(); }));
 }
 
 TEST(PipeWireEqualiser, ArgumentsNameTheBandsAndTheTarget) {
