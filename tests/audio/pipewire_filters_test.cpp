@@ -15,10 +15,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -31,6 +35,7 @@ using namespace std::chrono_literals;
 
 const char* const kDaemon = "/usr/bin/pipewire";
 const char* const kDump = "/usr/bin/pw-dump";
+const char* const kSessionManager = "/usr/bin/wireplumber";
 
 class PipeWireDaemon {
   public:
@@ -71,6 +76,11 @@ class PipeWireDaemon {
         return false;
     }
     ~PipeWireDaemon() {
+        if (sessionPid_ > 0) {
+            kill(sessionPid_, SIGTERM);
+            int status = 0;
+            waitpid(sessionPid_, &status, 0);
+        }
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             int status = 0;
@@ -80,10 +90,120 @@ class PipeWireDaemon {
             std::system(("rm -rf '" + root_ + "'").c_str());
     }
 
+    // A session manager (it links streams to their targets), without D-Bus:
+    // the device monitors and the portal access are switched off.
+    bool StartSessionManager(std::string& error) {
+        const std::string config = root_ + "/config/wireplumber";
+        mkdir(config.c_str(), 0700);
+        mkdir((config + "/main.lua.d").c_str(), 0700);
+        mkdir((config + "/bluetooth.lua.d").c_str(), 0700);
+        std::ofstream(config + "/main.lua.d/60-test.lua")
+            << "alsa_monitor.enabled = false\nv4l2_monitor.enabled = false\n"
+               "libcamera_monitor.enabled = false\n"
+               "default_access.properties[\"enable-flatpak-portal\"] = false\n";
+        std::ofstream(config + "/bluetooth.lua.d/60-test.lua") << "bluez_monitor.enabled = false\n";
+        char* argv[] = {const_cast<char*>(kSessionManager), nullptr};
+        if (posix_spawn(&sessionPid_, kSessionManager, nullptr, nullptr, argv, environ) != 0) {
+            error = "wireplumber did not start";
+            return false;
+        }
+        std::this_thread::sleep_for(1s);  // it has no readiness signal of its own
+        return true;
+    }
+    const std::string& Root() const { return root_; }
+
   private:
     pid_t pid_ = -1;
+    pid_t sessionPid_ = -1;
     std::string root_;
 };
+
+void WriteTone(const std::string& path, double hz, int seconds) {
+    const uint32_t rate = 48000, frames = rate * static_cast<uint32_t>(seconds);
+    const uint32_t bytes = frames * 4;
+    std::ofstream f(path, std::ios::binary);
+    auto u32 = [&f](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&f](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+    f.write("RIFF", 4);
+    u32(36 + bytes);
+    f.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(rate);
+    u32(rate * 4);
+    u16(4);
+    u16(16);
+    f.write("data", 4);
+    u32(bytes);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const auto v = static_cast<int16_t>(6000 * std::sin(2 * M_PI * hz * i / rate));
+        u16(static_cast<uint16_t>(v));
+        u16(static_cast<uint16_t>(v));
+    }
+}
+
+// The loudest 100 ms (RMS of the left channel) of a 16-bit stereo WAV file.
+double LoudestRms(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    size_t at = 12;
+    while (at + 8 <= data.size() && data.compare(at, 4, "data") != 0) {
+        uint32_t size = 0;
+        std::memcpy(&size, data.data() + at + 4, 4);
+        at += 8 + size;
+    }
+    if (at + 8 > data.size())
+        return 0;
+    at += 8;
+    const size_t frames = (data.size() - at) / 4, window = 4800;
+    double best = 0;
+    for (size_t start = 0; start + window <= frames; start += window / 2) {
+        double sum = 0;
+        for (size_t i = start; i < start + window; ++i) {
+            int16_t v = 0;
+            std::memcpy(&v, data.data() + at + 4 * i, 2);
+            sum += static_cast<double>(v) * v;
+        }
+        best = std::max(best, std::sqrt(sum / window));
+    }
+    return best;
+}
+
+// Plays `tone` into the sink named `target` while recording the monitor of
+// the null sink; the loudest level recorded.
+double LevelThrough(const std::string& root, const std::string& tone, const char* target) {
+    const std::string recording = root + "/recording.wav";
+    std::remove(recording.c_str());
+    const char* recordArgs[] = {"/usr/bin/pw-record",
+                                "--target",
+                                "test_headset_sink",
+                                "-P",
+                                "{ stream.capture.sink = true }",
+                                "--rate",
+                                "48000",
+                                "--channels",
+                                "2",
+                                "--format",
+                                "s16",
+                                recording.c_str(),
+                                nullptr};
+    pid_t recorder = -1;
+    if (posix_spawn(&recorder, recordArgs[0], nullptr, nullptr, const_cast<char**>(recordArgs),
+                    environ) != 0)
+        return -1;
+    std::this_thread::sleep_for(400ms);
+    const char* playArgs[] = {"/usr/bin/pw-play", "--target", target, tone.c_str(), nullptr};
+    pid_t player = -1;
+    int status = 0;
+    if (posix_spawn(&player, playArgs[0], nullptr, nullptr, const_cast<char**>(playArgs),
+                    environ) == 0)
+        waitpid(player, &status, 0);
+    std::this_thread::sleep_for(300ms);
+    kill(recorder, SIGINT);
+    waitpid(recorder, &status, 0);
+    return LoudestRms(recording);
+}
 
 // A node's Props as `pw-dump` shows them: "eq_band_N:Gain" → value.
 std::map<std::string, double> NodeProps(const std::string& nodeName) {
@@ -201,6 +321,36 @@ TEST(PipeWireEqualiser, HeadsetEditsReachTheFilter) {
     // The filter goes with the layer.
     EXPECT_TRUE(WaitFor([&] { return EqualiserProps().empty(); }));
     std::system(("rm -rf '" + std::string(folder) + "'").c_str());
+}
+
+// A tone at a band's centre played through the equaliser comes out of the
+// headset's sink louder or quieter as the band's gain says.
+TEST(PipeWireEqualiser, ToneAtABandCentreFollowsItsGain) {
+    if (access(kDaemon, X_OK) != 0 || access(kSessionManager, X_OK) != 0 ||
+        access("/usr/bin/pw-play", X_OK) != 0)
+        GTEST_SKIP() << "PipeWire, its session manager or pw-play is not installed";
+    PipeWireDaemon daemon;
+    std::string error;
+    ASSERT_TRUE(daemon.Start(error)) << error;
+    ASSERT_TRUE(daemon.StartSessionManager(error)) << error;
+    const std::string tone = daemon.Root() + "/tone125.wav";
+    WriteTone(tone, 125, 1);
+    PipeWireFilters filters;
+    ASSERT_TRUE(filters.LoadEqualiser("test_headset_sink", std::vector<int>(10, 0)));
+    ASSERT_TRUE(WaitFor([&] { return EqualiserProps().size() >= 10; }));
+    const double flat = LevelThrough(daemon.Root(), tone, kEqualiserNodeName);
+    ASSERT_GT(flat, 1000) << "the tone did not come through";
+    std::vector<int> gains(10, 0);
+    gains[2] = 6;  // 125 Hz
+    ASSERT_TRUE(filters.SetGains(gains));
+    const double raised = LevelThrough(daemon.Root(), tone, kEqualiserNodeName);
+    gains[2] = -6;
+    ASSERT_TRUE(filters.SetGains(gains));
+    const double lowered = LevelThrough(daemon.Root(), tone, kEqualiserNodeName);
+    std::printf("125 Hz through the equaliser: %+.2f dB at +6, %+.2f dB at -6\n",
+                20 * std::log10(raised / flat), 20 * std::log10(lowered / flat));
+    EXPECT_NEAR(20 * std::log10(raised / flat), 6.0, 0.5) << flat << " " << raised;
+    EXPECT_NEAR(20 * std::log10(lowered / flat), -6.0, 0.5) << flat << " " << lowered;
 }
 
 TEST(PipeWireVoice, PitchShifterLoadsAndChangesAtRunTime) {
