@@ -5,9 +5,11 @@
 #include <spa/param/props.h>
 #include <spa/pod/builder.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include "devices/eq_response.h"
 #include "link/debug_trace.h"
@@ -15,6 +17,8 @@
 namespace {
 
 constexpr int kWaitSeconds = 2;
+constexpr int kNodeTries = 50;
+constexpr int kNodeRetryMs = 10;
 
 std::string BandName(size_t band) {
     return "eq_band_" + std::to_string(band + 1);
@@ -245,12 +249,18 @@ bool PipeWireFilters::SetControls(const char* nodeName,
         return false;
     bool ok = false;
     pw_thread_loop_lock(loop_);
-    const uint32_t id = FindNode(
-        [nodeName](const spa_dict* props) {
-            const char* name = spa_dict_lookup(props, PW_KEY_NODE_NAME);
-            return name && std::strcmp(name, nodeName) == 0;
-        },
-        nullptr);
+    auto named = [nodeName](const spa_dict* props) {
+        const char* name = spa_dict_lookup(props, PW_KEY_NODE_NAME);
+        return name && std::strcmp(name, nodeName) == 0;
+    };
+    uint32_t id = FindNode(named, nullptr);
+    // A chain loaded a moment ago shows its node when the server has made it.
+    for (int tries = 0; id == SPA_ID_INVALID && tries < kNodeTries; ++tries) {
+        pw_thread_loop_unlock(loop_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(kNodeRetryMs));
+        pw_thread_loop_lock(loop_);
+        id = FindNode(named, nullptr);
+    }
     pw_registry* registry =
         id == SPA_ID_INVALID ? nullptr : pw_core_get_registry(core_, PW_VERSION_REGISTRY, 0);
     auto* node = registry ? static_cast<pw_node*>(pw_registry_bind(
