@@ -15,6 +15,7 @@
 #include "cli/macro_command.h"
 #include "cli/monitor_command.h"
 #include "cli/mouse_command.h"
+#include "cli/headset_command.h"
 #include "cli/mousepad_command.h"
 #include "cli/profile_command.h"
 #include "cli/raw_command.h"
@@ -141,6 +142,12 @@ void PrintHelpText(std::FILE* out) {
         "                       read the mouse pad (its profile and its block), then\n"
         "                       show its lighting, or restore the default profile and\n"
         "                       write it to the pad\n"
+        "  headset show|eq PRESET|eq-user INDEX|band N GAIN|mic LEVEL|mic on|off\n"
+        "        |monitor LEVEL|monitor on|off|voice on|off|voice 1-4 [--json]\n"
+        "                       the headset's sound settings: equaliser preset 1-12,\n"
+        "                       user equaliser INDEX (from 1), band N (1-10) gain -20-20,\n"
+        "                       microphone and monitoring level 0-100 and switch, voice\n"
+        "                       changer and its voice; then shows them\n"
         "  DEVICE battery [--json]\n"
         "                       the status of a mouse, keyboard or mouse pad: charge and\n"
         "                       charging state, connection, the phone lying on the pad\n"
@@ -239,6 +246,8 @@ int RunCommandIn(int argc, char** argv, int index, std::FILE* out, std::FILE* er
         return RunKeyboardCommand(argc, argv, index + 1, out, err);
     if (command == "mousepad")
         return RunMousePadCommand(argc, argv, index + 1, out, err);
+    if (command == "headset")
+        return RunHeadsetCommand(argc, argv, index + 1, out, err);
     std::fprintf(err, "r730ctl: unknown command '%s' (see r730ctl --help)\n", command.c_str());
     return 2;
 }

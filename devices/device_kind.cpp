@@ -2,11 +2,12 @@
 
 #include "devices/device_snapshot.h"
 #include "devices/device_types.h"
-#include "devices/generic_device.h"
+#include "devices/headset_snapshot.h"
 #include "devices/keyboard_snapshot.h"
 #include "devices/mouse_pad_snapshot.h"
 #include "devices/mouse_snapshot.h"
 #include "devices/profile_apply.h"
+#include "devices/zentrel_hs6533_device.h"
 #include "devices/zentrel_keyboard_device.h"
 #include "devices/zentrel_mouse_device.h"
 #include "devices/zentrel_mouse_pad_device.h"
@@ -25,7 +26,7 @@ std::unique_ptr<CZentrelUSBDevice> MakeMousePad() {
     return std::make_unique<CZentrelMousePadDevice>();
 }
 std::unique_ptr<CZentrelUSBDevice> MakeHeadset() {
-    return std::make_unique<GenericDevice>(kTypeHeadset);
+    return std::make_unique<CZentrelHS6533Device>();
 }
 
 void MouseTakesProfileId(CZentrelUSBDevice& device, const std::string& id) {
@@ -37,6 +38,9 @@ void KeyboardTakesProfileId(CZentrelUSBDevice& device, const std::string& id) {
 void MousePadTakesProfileId(CZentrelUSBDevice& device, const std::string& id) {
     static_cast<CZentrelMousePadDevice&>(device).SetProfileFileName(id);
 }
+void HeadsetTakesProfileId(CZentrelUSBDevice& device, const std::string& id) {
+    static_cast<CZentrelHS6533Device&>(device).SetProfileFileName(id);
+}
 
 constexpr std::array<DeviceKindRow, kDeviceKindCount> kKinds = {{
     {DeviceKind::Mouse, "mouse", 0, kTypeMouse, kTypeMouseReceiver, profile_list::kKindMouse, 2,
@@ -47,7 +51,7 @@ constexpr std::array<DeviceKindRow, kDeviceKindCount> kKinds = {{
     {DeviceKind::MousePad, "mousepad", 2, kTypeMousePad, 0, profile_list::kKindMousePad, 3,
      MakeMousePad, MousePadTakesProfileId, TakeMousePadSnapshotShared},
     {DeviceKind::Headset, "headset", 3, kTypeHeadset, 0, profile_list::kKindHeadset, 4, MakeHeadset,
-     nullptr, TakeBasicSnapshot},
+     HeadsetTakesProfileId, TakeHeadsetSnapshotShared},
 }};
 
 const DevicePageRow& PageRow(const DeviceKindRow& k) {

@@ -95,20 +95,20 @@ void PadWaveStep(uint8_t& phase, const LightInfo& light, LedFrame& leds) {
 }
 
 void PadZoneRippleStep(uint8_t& phase, PadRippleState& s, ReactiveState& reactive,
-                       const LightInfo& light, LedFrame& leds) {
+                       const LightInfo& light, LedFrame& leds, std::span<const LedPair> zones) {
     phase = StepPhase(Forward(light), kSpectrumPeriod, phase, 1);
     MoveRing(s, reactive, leds.size(), kZoneRingEntries, !Forward(light));
     const uint8_t brightness = BrightnessOf(light.light);
     const bool holdColours = HeadLevel(reactive, light, leds.size()) != 0;
-    for (size_t z = 0; z < kPadZones.size(); ++z) {
+    for (size_t z = 0; z < zones.size() && z < reactive.keyLevels.size(); ++z) {
         uint8_t& level = reactive.keyLevels[z];
         level = DecayKeyLevel(level, light.selectItem);
         Rgb colour = UserColour(light);
         if (light.multiColor) {
             const Rgb next = NextRippleColour(phase);
-            colour = holdColours ? ColourOf(leds, kPadZones[z][0]) : next;
+            colour = holdColours ? ColourOf(leds, zones[z][0]) : next;
         }
-        for (uint8_t led : kPadZones[z])
+        for (uint8_t led : zones[z])
             SetLed(leds, led, colour, Scale(brightness, level));
     }
 }

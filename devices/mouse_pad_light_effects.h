@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "devices/preview_engine.h"
 #include "profiles/profile_records.h"
@@ -30,8 +31,11 @@ void PadWaveStep(uint8_t& phase, const LightInfo& light, LedFrame& leds);
 // The wave ring marks levels at 255 and moves one place every third frame
 // (its first 8 entries), each zone's level decays and lights both LEDs of the
 // zone.
+// `zones` are the LED pairs lit together (the headset has its own).
+using LedPair = std::array<uint8_t, 2>;
 void PadZoneRippleStep(uint8_t& phase, PadRippleState& s, ReactiveState& reactive,
-                       const LightInfo& light, LedFrame& leds);
+                       const LightInfo& light, LedFrame& leds,
+                       std::span<const LedPair> zones = kPadZones);
 // The same LED by LED over the first 23 entries of the ring, turning the other way.
 void PadLedRippleStep(uint8_t& phase, PadRippleState& s, ReactiveState& reactive,
                       const LightInfo& light, LedFrame& leds);

@@ -117,6 +117,7 @@ void CZentrelUSBDevice::SetLightControl(bool on) {
     lightControl_ = on;
     if (on && deviceType_ == kTypeKeyboard)
         SendEnterLightControl();
+    OnLightControl(on);
 }
 
 int CZentrelUSBDevice::SendEnterLightControl() {
@@ -505,7 +506,11 @@ void CZentrelUSBDevice::ReaderThreadMain(StopEvent& stop, bool receiver) {
         DebugTrace("接收到自动添加设备的同步信息要求  TEST");
         OnCompanionReport(report.data(), got, code, receiver);
     }
-    DebugTrace(kReaderExitText);
+    DebugTrace(ReaderExitText());
+}
+
+const char* CZentrelUSBDevice::ReaderExitText() const {
+    return kReaderExitText;
 }
 
 void CZentrelUSBDevice::OnCompanionReport(const uint8_t* report, size_t length, uint16_t code,

@@ -244,6 +244,10 @@ class CZentrelUSBDevice {
     // A report from a companion interface; `code` is the first usage of the report.
     virtual void OnCompanionReport(const uint8_t* report, size_t length, uint16_t code,
                                    bool receiver);
+    // Light control was switched (after the flag changed, on the caller's thread).
+    virtual void OnLightControl(bool on) { (void)on; }
+    // The debug text a synchronisation reader writes when it ends.
+    virtual const char* ReaderExitText() const;
 
     // Takes the frame lock (ledMutex_) with its rank checked.
     RankedLock<std::recursive_mutex> LockFrame() const { return {ledMutex_, LockRank::Frame}; }

@@ -94,3 +94,14 @@ int CHs6533Profiledata::SetCustomEqValues(int index, const std::vector<int>& val
     WriteBands(Document(), "CustomEQHzValueInfo", static_cast<Json::ArrayIndex>(index), values);
     return 0;
 }
+
+void CHs6533Profiledata::RemoveCustomEqValues(int index) {
+    Json::Value& doc = Document();
+    if (!doc.isObject() || !doc.isMember("CustomEQHzValueInfo"))
+        return;
+    Json::Value& rows = doc["CustomEQHzValueInfo"];
+    if (!rows.isArray() || index < 0 || static_cast<Json::ArrayIndex>(index) >= rows.size())
+        return;
+    Json::Value removed;
+    rows.removeIndex(static_cast<Json::ArrayIndex>(index), &removed);
+}

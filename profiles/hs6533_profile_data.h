@@ -31,6 +31,8 @@ class CHs6533Profiledata : public CBasicProfiledata {
     // Writes up to ten band values of user equaliser index. Returns 0, or
     // EINVAL (nothing written) when the index is out of range.
     int SetCustomEqValues(int index, const std::vector<int>& values);
+    // Removes the band values of user equaliser index; those after it move up.
+    void RemoveCustomEqValues(int index);
 
   private:
     HeadsetSystem m_headsetSystem;

@@ -6,9 +6,11 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libudev-dev libjsoncpp-dev
+  libudev-dev libjsoncpp-dev libasound2-dev libpipewire-0.3-dev
   # the D-Bus interface: its tests start a private bus; r730ctl's client side
   dbus libsystemd-dev
+  # the equaliser and voice changer tests run a PipeWire daemon (skipped without it)
+  pipewire pipewire-bin wireplumber rubberband-ladspa
   googletest libgtest-dev libgmock-dev
   qt6-base-dev qt6-tools-dev qt6-svg-dev libqt6opengl6-dev qt6-l10n-tools qt6-translations-l10n
   libqt6svg6 qt6-qpa-plugins python3 xvfb xauth xdotool

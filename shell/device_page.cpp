@@ -2,6 +2,7 @@
 
 #include "devices/device_kind.h"
 #include "devices/zentrel_mouse_device.h"
+#include "shell/headset_page.h"
 #include "shell/keyboard_page.h"
 #include "shell/mouse_pad_page.h"
 #include "shell/mouse_page.h"
@@ -30,6 +31,10 @@ DevicePage* MakeMousePadPage(DeviceHub& hub, CZentrelUSBDevice& device, QWidget*
     return new MousePadPage(hub, static_cast<CZentrelMousePadDevice&>(device), parent);
 }
 
+DevicePage* MakeHeadsetPage(DeviceHub& hub, CZentrelUSBDevice& device, QWidget* parent) {
+    return new HeadsetPage(hub, static_cast<CZentrelHS6533Device&>(device), parent);
+}
+
 DevicePage* MakePendingPage(DeviceHub& hub, CZentrelUSBDevice& device, QWidget* parent) {
     return new PendingPage(hub, device, parent);
 }
@@ -43,7 +48,7 @@ constexpr PageRow kPages[] = {
     {DeviceKind::Mouse, MakeMousePage},
     {DeviceKind::Keyboard, MakeKeyboardPage},
     {DeviceKind::MousePad, MakeMousePadPage},
-    {DeviceKind::Headset, MakePendingPage},
+    {DeviceKind::Headset, MakeHeadsetPage},
 };
 
 }  // namespace

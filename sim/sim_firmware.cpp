@@ -179,6 +179,7 @@ bool SimFirmware::TakeLightReport(const uint8_t* report, size_t length) {
         return false;
     const size_t index = (group == 0x44 ? 6u : 0u) + (selector - 0xAAu);
     std::lock_guard lock(mutex_);
+    ++stats_.lightReports;
     std::vector<uint8_t>& slot = memory_.lightReports[index];
     slot.assign(kSimHeadsetLightReport, 0);
     std::copy_n(report, std::min(length, kSimHeadsetLightReport), slot.begin());

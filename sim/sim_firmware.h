@@ -21,6 +21,7 @@ struct SimFirmwareStats {
     int transfersOpened = 0;      // command 1
     int transfersClosed = 0;      // command 2
     int lightControlEntered = 0;  // command 28
+    int lightReports = 0;         // headset light reports taken
 };
 
 class SimFirmware {

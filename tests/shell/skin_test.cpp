@@ -138,7 +138,7 @@ QSet<QString> UsedLanguageIds() {
     }
     // Language ids in the code are string literals of these shapes.
     const QRegularExpression inCode(
-        R"re("(message_text_\d+|[a-z_]+_name_text|control_light_(?:on|off)|edit_(?:result|reason)_[a-z_]+|dpi_(?:range_tip|rounded|clamped)|profile_(?:delete_confirm|export_failed|import_refused)|pointer_values_(?:applied_)?note|tray_notice_text|key_info_(?:text|none)|keyboard_tishi_info|nodevice_(?:receiver_|access_)?text|show_menu|exit|device_page_pending|UpdateTiShi\w*|mouse_move_to_[a-z]+_text|keyset_(?:hint_line|function_\d+|tilt_(?:left|right)|wheel_(?:up|down)|macro_mode_\d|key_title_text)|key_capture_(?:howto|system(?:_ready)?)|shoot_(?:sent|not_sent|value_range|write_failed|import_refused|export_failed|reset_failed|hint)|mousepad_tishi_info|power_(?:tip|wireless_tip)|battery_low_(?:title|text)|tray_battery_line|light_set_[a-z_]+_text|lighting_[a-z_]+|led_overlay_(?:title|none_selected|selected|mode_[a-z]+|[a-z]+_text)|colour_dialog_[a-z_]+|(?:LessUpdate|NeedUpdate|DownloadWait|DownloadIng|DownloadOk|UpdateIng|UpdateOk|UpdateFail|GetUpdateInfo|HaveUpdateInfo|NoUpdateInfo|ISUpdateING|UpdateIsLast)Text|skin_[a-z_]+_text|about_[a-z_]+_text|software_rev_text|setwnd_menu|setwnd_capture_(?:no)?access_text|about_menu|macro_(?:menu_[a-z_]+|action_(?:down|up)|write_failed))")re");
+        R"re("(message_text_\d+|[a-z_]+_name_text|control_light_(?:on|off)|edit_(?:result|reason)_[a-z_]+|dpi_(?:range_tip|rounded|clamped)|profile_(?:delete_confirm|export_failed|import_refused)|pointer_values_(?:applied_)?note|tray_notice_text|key_info_(?:text|none)|keyboard_tishi_info|nodevice_(?:receiver_|access_)?text|show_menu|exit|device_page_pending|UpdateTiShi\w*|mouse_move_to_[a-z]+_text|keyset_(?:hint_line|function_\d+|tilt_(?:left|right)|wheel_(?:up|down)|macro_mode_\d|key_title_text)|key_capture_(?:howto|system(?:_ready)?)|shoot_(?:sent|not_sent|value_range|write_failed|import_refused|export_failed|reset_failed|hint)|mousepad_tishi_info|power_(?:tip|wireless_tip)|battery_low_(?:title|text)|tray_battery_line|light_set_[a-z_]+_text|lighting_[a-z_]+|led_overlay_(?:title|none_selected|selected|mode_[a-z]+|[a-z]+_text)|colour_dialog_[a-z_]+|(?:LessUpdate|NeedUpdate|DownloadWait|DownloadIng|DownloadOk|UpdateIng|UpdateOk|UpdateFail|GetUpdateInfo|HaveUpdateInfo|NoUpdateInfo|ISUpdateING|UpdateIsLast)Text|skin_[a-z_]+_text|about_[a-z_]+_text|software_rev_text|setwnd_menu|setwnd_capture_(?:no)?access_text|about_menu|macro_(?:menu_[a-z_]+|action_(?:down|up)|write_failed)|headset_tishi_info|hs_audio_unavailable_[a-z]+|hs_(?:eq_name_hint|eq_title|mic_title|monitor_title))")re");
     for (const char* folder : {"/shell", "/editors"}) {
         QDirIterator sources(QStringLiteral(R730_SOURCE_DIR) + folder, {"*.cpp", "*.h"},
                              QDir::Files);
@@ -156,6 +156,7 @@ QSet<QString> UsedLanguageIds() {
         ids << PhoneTypeId(phone);
     for (ChargeState charge : {ChargeState::OnBattery, ChargeState::Charging, ChargeState::Charged})
         ids << QString("power_state_") + ChargeWord(charge);
+    ids << "hs_audio_unavailable_none";  // the headset without any sound control
     return ids;
 }
 
