@@ -16,6 +16,10 @@ void LendDevicesToThisThread(const LentDevices* lent) {
     lentToThread = lent;
 }
 
+bool DevicesLentToThisThread() {
+    return lentToThread != nullptr;
+}
+
 std::vector<SessionDevice> SessionDevicesOf(const std::vector<DeviceIdentity>& list,
                                             const std::vector<CZentrelUSBDevice*>& deviceOf) {
     std::vector<SessionDevice> found;

@@ -34,6 +34,9 @@ struct LentDevices {
 };
 // Lends `lent` (null: nothing) to the sessions made on the calling thread.
 void LendDevicesToThisThread(const LentDevices* lent);
+// Whether the devices of this thread's sessions are the application's own:
+// then a command leaves their threads (lighting preview, sound) running.
+bool DevicesLentToThisThread();
 
 // The devices of an interface table whose rows belong to `objects`
 // (`deviceOf`: the object of row i, or null), as a session lists them. The

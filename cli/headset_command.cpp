@@ -241,26 +241,34 @@ int RunHeadsetCommand(int argc, char** argv, int first, std::FILE* out, std::FIL
         std::fprintf(err, "r730ctl: cannot open the headset (permission?)\n");
         return 1;
     }
-    // A simulated headset has a simulated chip; a real one the sound card's mixer.
+    // A simulated headset has a simulated chip; a real one the sound card's
+    // mixer. The application's own headset keeps the sound it already has.
+    const bool lent = DevicesLentToThisThread();
     std::unique_ptr<HeadsetAudio> audio;
-    if (path.find(kVirtualNodePrefix) != std::string::npos)
-        audio = std::make_unique<SimHeadsetAudio>();
-    else
-        audio = std::make_unique<LinuxHeadsetAudio>();
-    headset->SetAudio(audio.get());
+    if (!lent) {
+        if (path.find(kVirtualNodePrefix) != std::string::npos)
+            audio = std::make_unique<SimHeadsetAudio>();
+        else
+            audio = std::make_unique<LinuxHeadsetAudio>();
+        headset->SetAudio(audio.get());
+    }
     PrepareDevice(*headset);
     const int read = headset->ReadHeadset();
-    headset->StopLightingThread();
+    if (!lent)
+        headset->StopLightingThread();
     if (read != kResultOk) {
         std::fprintf(err, "r730ctl: headset %s: cannot read the headset: %s (result %d)\n",
                      r.action.c_str(), ResultText(read, "headset").c_str(), read);
-        headset->SetAudio(nullptr);
+        if (!lent)
+            headset->SetAudio(nullptr);
         return 1;
     }
-    headset->StartAudio();
+    if (!lent)
+        headset->StartAudio();
     const int code = Apply(headset->Sound(), r, err);
     const HeadsetSnapshot h = TakeHeadsetSnapshot(*headset);
-    headset->SetAudio(nullptr);
+    if (!lent)
+        headset->SetAudio(nullptr);
     if (code == 2)
         return 2;
     if (r.json)

@@ -174,7 +174,9 @@ int KeyboardCommitStatus(const std::string& command, const DeviceCommit& c, std:
 int ReadKeyboardWithSelectedProfile(CZentrelKeyboardDevice& keyboard) {
     PrepareDevice(keyboard);
     const int read = keyboard.ReadKeyboard();
-    keyboard.StopLightingThread();
+    // r730ctl's own device object draws no preview; the application's keeps its.
+    if (!DevicesLentToThisThread())
+        keyboard.StopLightingThread();
     return read;
 }
 

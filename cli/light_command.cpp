@@ -382,7 +382,9 @@ int RunLightCommand(const char* kind, int argc, char** argv, int first, std::FIL
     }
     PrepareDevice(*d);
     d->ReadAll();
-    d->StopLightingThread();
+    // r730ctl's own device object draws no preview; the application's keeps its.
+    if (!DevicesLentToThisThread())
+        d->StopLightingThread();
     if (!d->ProfileData()) {
         std::fprintf(err, "r730ctl: %s light: this device keeps no lighting settings here\n", kind);
         return 1;

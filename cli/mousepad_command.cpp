@@ -102,7 +102,9 @@ int RunMousePadCommand(int argc, char** argv, int first, std::FILE* out, std::FI
     }
     PrepareDevice(*pad);
     int read = pad->ReadPad();
-    pad->StopLightingThread();
+    // r730ctl's own device object draws no preview; the application's keeps its.
+    if (!DevicesLentToThisThread())
+        pad->StopLightingThread();
     if (read == kResultOk)
         read = pad->ReadPadSettings();  // what the pad holds, as the program mirrors it
     if (read != kResultOk) {

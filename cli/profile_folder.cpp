@@ -1,4 +1,5 @@
 #include "cli/profile_folder.h"
+#include "cli/discovery_session.h"
 
 #include <cerrno>
 #include <cstring>
@@ -48,7 +49,9 @@ std::string SelectedProfileFileName(const std::string& kind, std::string& error)
 int ReadMouseWithSelectedProfile(CZentrelMouseDevice& mouse) {
     PrepareDevice(mouse);
     const int read = mouse.ReadMouse();
-    mouse.StopLightingThread();
+    // r730ctl's own device object draws no preview; the application's keeps its.
+    if (!DevicesLentToThisThread())
+        mouse.StopLightingThread();
     return read;
 }
 

@@ -37,6 +37,8 @@ void CZentrelHS6533Device::SetProfilePaths() {
 void CZentrelHS6533Device::SetLibraryRow(int row) {
     CZentrelUSBDevice::SetLibraryRow(row);
     profile_.SetDeviceIndex(0);
+    // A custom effect is read from the row its name was listed from.
+    profile_.SetLibraryRow(row);
 }
 
 void CZentrelHS6533Device::SetLightState(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {

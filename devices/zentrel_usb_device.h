@@ -173,6 +173,7 @@ class CZentrelUSBDevice {
     // ---- the lighting thread ----
     void StartLightingThread();
     void StopLightingThread();
+    bool LightingThreadRunning() const { return lightingThread_.Running(); }
     // Someone looks at the frames again (DeviceView::WantsFrames turned true):
     // the lighting thread draws the next frame now instead of after its slow wait.
     void WakeLightingThread() { lightingThread_.Nudge(); }

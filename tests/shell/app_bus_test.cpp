@@ -277,6 +277,14 @@ TEST_F(AppBusTest, ACommandRunsWithTheProgramsMouseAndThePageShowsIt) {
     ASSERT_EQ(bad.type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(bad.arguments()[0].toInt(), 2);
     EXPECT_FALSE(bad.arguments()[2].toString().isEmpty());
+    // A lighting command changes the program's mouse and leaves its preview running.
+    ASSERT_TRUE(OnDevice(mouse, [mouse] { return mouse->LightingThreadRunning(); }));
+    const QDBusMessage light =
+        Call("RunCommand", {QStringList{"mouse", "light", "brightness", "2"}});
+    ASSERT_EQ(light.type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(light.arguments()[0].toInt(), 0) << light.arguments()[2].toString().toStdString();
+    EXPECT_EQ(OnDevice(mouse, [mouse] { return static_cast<int>(mouse->LightState().light); }), 2);
+    EXPECT_TRUE(OnDevice(mouse, [mouse] { return mouse->LightingThreadRunning(); }));
     const QDBusMessage none = Call("RunCommand", {QStringList{"keyboard", "show"}});
     EXPECT_EQ(none.arguments()[0].toInt(), 1);
     EXPECT_TRUE(none.arguments()[2].toString().contains("no keyboard"))
