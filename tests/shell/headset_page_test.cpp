@@ -20,34 +20,17 @@
 #include "shell/main_window.h"
 #include "shell/skin.h"
 #include "sim/sim_world.h"
+#include "tests/shell/app_window_test.h"
 #include "tests/shell/shell_test_support.h"
 
 namespace {
 
-class HeadsetPageTest : public testing::Test {
+class HeadsetPageTest : public AppWindowTest {
   protected:
     void SetUp() override {
-        Language& language = AppLanguage();
-        language.LoadTable(SkinFolder() + "../DefaultData/Language.config");
-        language.Apply(0, SkinFolder());
-        hub_ = std::make_unique<DeviceHub>();
-        MainWindowOptions options;
-        options.allowTray = false;
-        window_ = std::make_unique<CMainWnd>(*hub_, options);
-        std::vector<SimDeviceSpec> specs;
-        std::string error;
-        ASSERT_TRUE(ParseSimulateList("headset", specs, error)) << error;
-        world_ = std::make_unique<SimWorld>(std::move(specs));
-        ASSERT_TRUE(world_->PlugAll());
-        hub_->Start();
+        AppWindowTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(Plug("headset"));
         ASSERT_TRUE(WaitFor([&] { return Page() && Page()->State().sound.started; }, 8000));
-    }
-    void TearDown() override {
-        hub_->Stop();
-        window_.reset();
-        hub_.reset();
-        if (world_)
-            world_->UnplugAll();
     }
     HeadsetPage* Page() const {
         return qobject_cast<HeadsetPage*>(window_->PageOf(window_->Current()));
@@ -76,10 +59,6 @@ class HeadsetPageTest : public testing::Test {
         hub_->RunAndWait(headset, [&] { s = headset->Sound().State(); });
         return s;
     }
-
-    std::unique_ptr<SimWorld> world_;
-    std::unique_ptr<DeviceHub> hub_;
-    std::unique_ptr<CMainWnd> window_;
 };
 
 TEST_F(HeadsetPageTest, EqualiserControlsReachTheHeadsetAndShowItsState) {

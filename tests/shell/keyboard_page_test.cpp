@@ -22,36 +22,16 @@
 #include "shell/main_window.h"
 #include "shell/skin.h"
 #include "sim/sim_world.h"
+#include "tests/shell/app_window_test.h"
 #include "tests/shell/shell_test_support.h"
 
 namespace {
 
-class KeyboardPageTest : public testing::Test {
+class KeyboardPageTest : public AppWindowTest {
   protected:
-    void SetUp() override {
-        Language& language = AppLanguage();
-        language.LoadTable(SkinFolder() + "../DefaultData/Language.config");
-        language.Apply(0, SkinFolder());
-        hub_ = std::make_unique<DeviceHub>();
-        MainWindowOptions options;
-        options.allowTray = false;
-        window_ = std::make_unique<CMainWnd>(*hub_, options);
-    }
-    void TearDown() override {
-        hub_->Stop();
-        window_.reset();
-        hub_.reset();
-        if (world_)
-            world_->UnplugAll();
-    }
     // Plugs the keyboard of `list`, starts discovery and waits until its page shows it.
     void Start(const char* list) {
-        std::vector<SimDeviceSpec> specs;
-        std::string error;
-        ASSERT_TRUE(ParseSimulateList(list, specs, error)) << error;
-        world_ = std::make_unique<SimWorld>(std::move(specs));
-        ASSERT_TRUE(world_->PlugAll());
-        hub_->Start();
+        ASSERT_NO_FATAL_FAILURE(Plug(list));
         ASSERT_TRUE(WaitFor([&] { return Page() && Page()->State().valid; }, 8000));
     }
     CZentrelKeyboardDevice* Keyboard() const {
@@ -84,10 +64,6 @@ class KeyboardPageTest : public testing::Test {
         EXPECT_TRUE(WaitFor([&] { return done > 0; }));
         QObject::disconnect(c);
     }
-
-    std::unique_ptr<SimWorld> world_;
-    std::unique_ptr<DeviceHub> hub_;
-    std::unique_ptr<CMainWnd> window_;
 };
 
 TEST_F(KeyboardPageTest, TheSettingsControlsReachTheProfileAndTheKeyboard) {

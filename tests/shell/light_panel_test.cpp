@@ -20,36 +20,16 @@
 #include "shell/settings_page.h"
 #include "shell/skin.h"
 #include "sim/sim_world.h"
+#include "tests/shell/app_window_test.h"
 #include "tests/shell/shell_test_support.h"
 
 namespace {
 
-class LightPanelTest : public testing::Test {
+class LightPanelTest : public AppWindowTest {
   protected:
-    void SetUp() override {
-        Language& language = AppLanguage();
-        language.LoadTable(SkinFolder() + "../DefaultData/Language.config");
-        language.Apply(0, SkinFolder());
-        hub_ = std::make_unique<DeviceHub>();
-        MainWindowOptions options;
-        options.allowTray = false;
-        window_ = std::make_unique<CMainWnd>(*hub_, options);
-    }
-    void TearDown() override {
-        hub_->Stop();
-        window_.reset();
-        hub_.reset();
-        if (world_)
-            world_->UnplugAll();
-    }
     void Start(const char* list) {
-        std::vector<SimDeviceSpec> specs;
-        std::string error;
-        ASSERT_TRUE(ParseSimulateList(list, specs, error)) << error;
-        world_ = std::make_unique<SimWorld>(std::move(specs));
-        ASSERT_TRUE(world_->PlugAll());
+        ASSERT_NO_FATAL_FAILURE(Plug(list));
         int shown = 0;
-        hub_->Start();
         ASSERT_TRUE(WaitFor([&] { return Page() != nullptr; }, 8000));
         auto c = QObject::connect(Page(), &SettingsPage::lightPanelShown, [&] { ++shown; });
         ASSERT_TRUE(WaitFor([&] { return shown > 0 && Effects()->count() > 0; }, 8000));
@@ -94,10 +74,6 @@ class LightPanelTest : public testing::Test {
         edit->setText(text);
         emit edit->editingFinished();
     }
-
-    std::unique_ptr<SimWorld> world_;
-    std::unique_ptr<DeviceHub> hub_;
-    std::unique_ptr<CMainWnd> window_;
 };
 
 TEST_F(LightPanelTest, MouseEditsThroughTheNamedControls) {

@@ -25,35 +25,15 @@
 #include "shell/mouse_pad_page.h"
 #include "shell/skin.h"
 #include "sim/sim_world.h"
+#include "tests/shell/app_window_test.h"
 #include "tests/shell/shell_test_support.h"
 
 namespace {
 
-class MousePadPageTest : public testing::Test {
+class MousePadPageTest : public AppWindowTest {
   protected:
-    void SetUp() override {
-        Language& language = AppLanguage();
-        language.LoadTable(SkinFolder() + "../DefaultData/Language.config");
-        language.Apply(0, SkinFolder());
-        hub_ = std::make_unique<DeviceHub>();
-        MainWindowOptions options;
-        options.allowTray = false;
-        window_ = std::make_unique<CMainWnd>(*hub_, options);
-    }
-    void TearDown() override {
-        hub_->Stop();
-        window_.reset();
-        hub_.reset();
-        if (world_)
-            world_->UnplugAll();
-    }
     void Start(const char* list) {
-        std::vector<SimDeviceSpec> specs;
-        std::string error;
-        ASSERT_TRUE(ParseSimulateList(list, specs, error)) << error;
-        world_ = std::make_unique<SimWorld>(std::move(specs));
-        ASSERT_TRUE(world_->PlugAll());
-        hub_->Start();
+        ASSERT_NO_FATAL_FAILURE(Plug(list));
         ASSERT_TRUE(WaitFor([&] { return Page() && Page()->State().valid; }, 8000));
     }
     CZentrelMousePadDevice* Pad() const {
@@ -63,10 +43,6 @@ class MousePadPageTest : public testing::Test {
         return qobject_cast<MousePadPage*>(window_->PageOf(window_->Current()));
     }
     SimFirmware& Firmware() const { return world_->Device(SimKind::MousePad)->Firmware(); }
-
-    std::unique_ptr<SimWorld> world_;
-    std::unique_ptr<DeviceHub> hub_;
-    std::unique_ptr<CMainWnd> window_;
 };
 
 TEST_F(MousePadPageTest, ALightingEditReachesThePadsBlock) {
