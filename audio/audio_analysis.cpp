@@ -52,7 +52,7 @@ AudioAnalyser::AudioAnalyser(int sampleRate, std::size_t windowSize)
     plan_->input = fftw_alloc_real(windowSize_);
     plan_->output = fftw_alloc_complex(windowSize_ / 2 + 1);
     plan_->plan = fftw_plan_dft_r2c_1d(int(windowSize_), plan_->input, plan_->output,
-                                       FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+                                       FFTW_MEASURE | FFTW_DESTROY_INPUT);
     const double binHz = double(sampleRate_) / double(windowSize_);
     const std::size_t lastBin = windowSize_ / 2;
     for (std::size_t s = 0; s < kAudioBandValues; ++s) {
@@ -103,17 +103,24 @@ double AudioAnalyser::Loudness() const {
 }
 
 AudioFrame AudioAnalyser::Frame() {
-    for (std::size_t i = 0; i < windowSize_; ++i)
-        plan_->input[i] = double(history_[(writePos_ + i) % windowSize_]) * window_[i];
+    // The ring from its oldest sample: two straight runs.
+    const std::size_t older = windowSize_ - writePos_;
+    for (std::size_t i = 0; i < older; ++i)
+        plan_->input[i] = double(history_[writePos_ + i]) * window_[i];
+    for (std::size_t i = older; i < windowSize_; ++i)
+        plan_->input[i] = double(history_[i - older]) * window_[i];
     fftw_execute(plan_->plan);
     // A sine of amplitude A gives a peak of A * N / 4 under the Hann window.
     const double toAmplitude = 4.0 / double(windowSize_);
     AudioFrame frame{};
     for (std::size_t s = 0; s < kAudioBandValues; ++s) {
-        double peak = 0;
-        for (std::size_t b = sliceBins_[s].first; b < sliceBins_[s].second; ++b)
-            peak = std::max(peak, std::hypot(plan_->output[b][0], plan_->output[b][1]));
-        const double db = ToDb(peak * toAmplitude);
+        double peakSquared = 0;
+        for (std::size_t b = sliceBins_[s].first; b < sliceBins_[s].second; ++b) {
+            const double re = plan_->output[b][0];
+            const double im = plan_->output[b][1];
+            peakSquared = std::max(peakSquared, re * re + im * im);
+        }
+        const double db = ToDb(std::sqrt(peakSquared) * toAmplitude);
         const double scaled = (db - kFloorDb) / -kFloorDb * kFullScaleValue;
         frame[s] = int32_t(std::lround(std::clamp(scaled, 0.0, double(kFullScaleValue))));
     }
