@@ -270,4 +270,49 @@ TEST(CompanionCapture, ToneRaisesItsBandPauseStopsFramesAndTheCompanionEndsWithT
     EXPECT_EQ(run.exitCode, 0) << run.err;
 }
 
+// A new default sink: the session manager moves the capture to its monitor,
+// so a tone played into it (and into nothing else) raises its band.
+TEST(CompanionCapture, FollowsTheDefaultSink) {
+    PrivateBus bus;
+    if (!bus.Running())
+        GTEST_SKIP() << bus.Why();
+    TempFolder folder;
+    HeadlessPipeWire pipewire(folder.Path());
+    if (!pipewire.Ready()) {
+        if (pipewire.NotInstalled())
+            GTEST_SKIP() << "PipeWire or WirePlumber is not installed";
+        FAIL() << "the headless PipeWire did not come up";
+    }
+    setenv("XDG_RUNTIME_DIR", (folder.Path() + "/run").c_str(), 1);
+    FakeApplication app;
+    ASSERT_TRUE(app.Open());
+    RunningProgram companion(R730_AUDIO, {"--capture"});
+    for (int i = 0; i < 50 && app.levels.empty(); ++i)
+        app.Serve(100);
+    ASSERT_FALSE(app.levels.empty()) << "no frames from the companion";
+
+    ProgramRun made = RunProgram("/usr/bin/pw-cli",
+                                 {"create-node", "adapter",
+                                  "{ factory.name=support.null-audio-sink node.name=second-sink "
+                                  "media.class=Audio/Sink audio.position=[FL FR] "
+                                  "object.linger=true }"});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    ProgramRun chosen =
+        RunProgram("/usr/bin/pw-metadata", {"-n", "default", "0", "default.configured.audio.sink",
+                                            "{ \"name\": \"second-sink\" }", "Spa:String:JSON"});
+    ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
+    app.Serve(500);  // the session manager moves the stream
+
+    const std::string wav = folder.File("tone.wav");
+    WriteToneWav(wav, 250, 1.0, 0.5);
+    const std::size_t before = app.levels.size();
+    RunningProgram player("/usr/bin/pw-play", {"--target", "second-sink", wav});
+    app.Serve(1200);
+    const std::size_t band = BandOfHz(250);
+    EXPECT_TRUE(std::any_of(app.levels.begin() + long(before), app.levels.end(),
+                            [band](const auto& f) { return BandPeak(f.values, band) >= 1500; }))
+        << "the tone in the new default sink did not reach the frames";
+    player.Wait();
+}
+
 }  // namespace
