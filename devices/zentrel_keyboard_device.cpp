@@ -602,6 +602,11 @@ void CZentrelKeyboardDevice::SetAudioLight(const AudioLightInfo& audio) {
     audio_ = audio;
 }
 
+AudioLightInfo CZentrelKeyboardDevice::AudioLight() const {
+    const auto lock = LockFrame();
+    return audio_;
+}
+
 void CZentrelKeyboardDevice::SetAudioLevels(const int32_t* values, size_t count) {
     std::lock_guard lock(hostMutex_);
     bands_.fill(0);

@@ -127,6 +127,7 @@ class CZentrelKeyboardDevice : public CZentrelUSBDevice {
     // A beat of the music: LED 51 is marked in the wave buffer (music mode 2).
     void MarkBeat();
     void SetAudioLight(const AudioLightInfo& audio);
+    AudioLightInfo AudioLight() const;
     // A key went down (state 1) or up (2): `code` is its set-1 scan code, with
     // 0x100 for an extended key (E0 prefix); `position` a key position 0-169.
     // They feed the reactive effects 7, 8, 9 and 25. Any thread.

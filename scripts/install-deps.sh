@@ -14,6 +14,8 @@ packages=(
   googletest libgtest-dev libgmock-dev
   qt6-base-dev qt6-tools-dev qt6-svg-dev libqt6opengl6-dev qt6-l10n-tools qt6-translations-l10n
   libqt6svg6 qt6-qpa-plugins python3 xvfb xauth xdotool
+  # r730-audio: the analysis, its capture, and its test's headless PipeWire
+  libfftw3-dev
   # the pointer values applied through the desktop's GSettings
   libglib2.0-dev gsettings-desktop-schemas
   qemu-system-x86 linux-image-amd64 busybox-static

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,18 +118,35 @@ void AppBusBackend::CheckDevices() {
         service_->NotifyDevicesChanged();
 }
 
-void AppBusBackend::AudioLevels(const QList<int>& values) {
-    const std::vector<int32_t> copy(values.begin(), values.end());
+CZentrelKeyboardDevice* AppBusBackend::FirstKeyboard() const {
     for (CZentrelUSBDevice* d : actions_.Devices())
         if (auto* keyboard = dynamic_cast<CZentrelKeyboardDevice*>(d))
-            keyboard->SetAudioLevels(copy.data(), copy.size());
+            return keyboard;
+    return nullptr;
+}
+
+// The companion's frames are processed even with no keyboard to hand them to.
+void AppBusBackend::AudioLevels(const QList<int>& values) {
+    const std::vector<int32_t> copy(values.begin(), values.end());
+    const std::optional<AudioFrame> block = audioFrames_.ProcessAudioFrame(copy);
+    if (!block)
+        return;
+    CZentrelKeyboardDevice* keyboard = FirstKeyboard();
+    if (keyboard == nullptr)
+        return;
+    keyboard->SetAudioLevels(block->data(), block->size());
+    // Music mode 2 beats: loud levels start a key wave from position 51.
+    if (keyboard->LightState().selectItem == 29 && keyboard->AudioLight().audioMode == 2 &&
+        audioBeat_.Feed(*block))
+        keyboard->MarkBeat();
 }
 
 void AppBusBackend::AudioColour(const QList<int>& values) {
+    if (values.isEmpty())
+        return;
     const std::vector<int32_t> copy(values.begin(), values.end());
-    for (CZentrelUSBDevice* d : actions_.Devices())
-        if (auto* keyboard = dynamic_cast<CZentrelKeyboardDevice*>(d))
-            keyboard->SetAudioColour(copy.data(), copy.size());
+    if (CZentrelKeyboardDevice* keyboard = FirstKeyboard())
+        keyboard->SetAudioColour(copy.data(), copy.size());
 }
 
 void AppBusBackend::RunCommand(const QStringList& args, CommandDone done) {

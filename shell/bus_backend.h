@@ -7,8 +7,11 @@
 #include <QMap>
 #include <QObject>
 
+#include "audio/audio_beat.h"
+#include "audio/audio_frame_processor.h"
 #include "shell/dbus_service.h"
 
+class CZentrelKeyboardDevice;
 class CZentrelUSBDevice;
 class DeviceActions;
 class DeviceHub;
@@ -39,6 +42,8 @@ class AppBusBackend : public QObject, public BusBackend {
   private:
     // What is shown changed: tell the bus when the rows differ.
     void CheckDevices();
+    // The first keyboard of the device list (null when there is none).
+    CZentrelKeyboardDevice* FirstKeyboard() const;
 
     DeviceHub& hub_;
     DeviceActions& actions_;
@@ -46,4 +51,6 @@ class AppBusBackend : public QObject, public BusBackend {
     QMap<CZentrelUSBDevice*, bool> shown_;
     QMap<CZentrelUSBDevice*, int> battery_;
     QList<BusDeviceRow> lastRows_;
+    AudioFrameProcessor audioFrames_;
+    AudioBeat audioBeat_;
 };
