@@ -1,6 +1,7 @@
 #include "shell/key_reaction_filter.h"
 
 #include "hook/key_capture.h"
+#include "shell/ui_handoff.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -48,6 +49,9 @@ KeyReactionFilter::KeyReactionFilter(CZentrelKeyboardDevice& keyboard, QObject* 
     : QObject(parent), keyboard_(keyboard) {}
 
 bool KeyReactionFilter::eventFilter(QObject* watched, QEvent* event) {
+    // This filter sees every event of the program, calls posted from device
+    // threads included: take their hand-off before reading them.
+    TakeHandOff();
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return QObject::eventFilter(watched, event);

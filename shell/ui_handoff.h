@@ -65,9 +65,11 @@ void RunOnUi(QObject* target, F&& call) {
 
 // For event(): true when `event` was a call and it ran.
 inline bool HandleUiCall(QEvent* event) {
+    // Taken before anything of the event is read: a call event was made on
+    // the thread that posted it.
+    TakeHandOff();
     if (event->type() != UiCallEvent::Type())
         return false;
-    TakeHandOff();
     static_cast<UiCallEvent*>(event)->Run();
     return true;
 }
