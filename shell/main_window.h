@@ -85,6 +85,8 @@ class CMainWnd : public QWidget {
     void lowBattery(CZentrelUSBDevice* device, int level);
 
   protected:
+    // Calls posted from device threads (RunOnUi).
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -18,6 +18,7 @@
 #include "shell/skin_change.h"
 #include "shell/skin_frame.h"
 #include "shell/system_capture.h"
+#include "shell/ui_handoff.h"
 
 namespace {
 
@@ -76,21 +77,18 @@ void CMainWnd::AskFirmwareVersions() {
     const size_t rows = MakeUpdateTargets({}).size();
     for (size_t k = 0; k < static_cast<size_t>(order_.size()) && k + 1 < rows; ++k) {
         CZentrelUSBDevice* device = order_[static_cast<qsizetype>(k)];
-        // The guard is made here and read only back on the UI thread.
-        QPointer<CMainWnd> self(this);
-        hub_.Post(device, [self, device, k]() mutable {
+        // The device queues stop before the window goes.
+        CMainWnd* window = this;
+        hub_.Post(device, [window, device, k] {
             DeviceLink& link = device->CommandLink();
             const uint16_t version = link.Opened() ? (link.ViaReceiver() ? link.ReceiverInterface()
                                                                          : link.WiredInterface())
                                                          .VersionNumber()
                                                    : 0;
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self = std::move(self), k, version] {
-                    if (self && self->setWnd_)
-                        self->setWnd_->SetInstalledFirmware(k, version);
-                },
-                Qt::QueuedConnection);
+            RunOnUi(window, [window, k, version] {
+                if (window->setWnd_)
+                    window->setWnd_->SetInstalledFirmware(k, version);
+            });
         });
     }
 }
@@ -192,4 +190,8 @@ void CMainWnd::WatchScreens() {
     winId();  // the native window exists: its screen can be watched
     if (QWindow* native = windowHandle())
         connect(native, &QWindow::screenChanged, this, &CMainWnd::KeepOnScreen);
+}
+
+bool CMainWnd::event(QEvent* event) {
+    return HandleUiCall(event) || QWidget::event(event);
 }
