@@ -184,7 +184,7 @@ TEST_F(SoundOnSim, MicrophoneMonitoringAndVoice) {
 }
 
 // Without any audio control the record and the profile still follow the edits
-// the spec keeps regardless of the driver; the levels, which need it, do not.
+// the record keeps whatever the driver says; the levels, which need it, do not.
 TEST_F(SoundOnSim, WithoutAudioControlEverythingIsUnavailable) {
     sound_.SetAudio(nullptr);
     EXPECT_EQ(sound_.StartAudio(), 0);
