@@ -3,6 +3,8 @@
 // Skipped when PipeWire is not installed.
 #include "audio/pipewire_filters.h"
 
+#include "tied_child.h"
+
 #include "audio/linux_headset_audio.h"
 #include "devices/headset_sound.h"
 #include "profiles/data_folders.h"
@@ -10,7 +12,6 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,8 +27,6 @@
 #include <map>
 #include <string>
 #include <thread>
-
-extern char** environ;
 
 namespace {
 
@@ -62,8 +61,8 @@ class PipeWireDaemon {
         setenv("PIPEWIRE_RUNTIME_DIR", (root_ + "/run").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
         setenv("PIPEWIRE_DEBUG", "0", 1);
-        char* argv[] = {const_cast<char*>(kDaemon), nullptr};
-        if (posix_spawn(&pid_, kDaemon, nullptr, nullptr, argv, environ) != 0) {
+        pid_ = StartTiedChild({kDaemon}, root_ + "/pipewire.log");
+        if (pid_ < 0) {
             error = "pipewire did not start";
             return false;
         }
@@ -102,8 +101,8 @@ class PipeWireDaemon {
                "libcamera_monitor.enabled = false\n"
                "default_access.properties[\"enable-flatpak-portal\"] = false\n";
         std::ofstream(config + "/bluetooth.lua.d/60-test.lua") << "bluez_monitor.enabled = false\n";
-        char* argv[] = {const_cast<char*>(kSessionManager), nullptr};
-        if (posix_spawn(&sessionPid_, kSessionManager, nullptr, nullptr, argv, environ) != 0) {
+        sessionPid_ = StartTiedChild({kSessionManager}, root_ + "/wireplumber.log");
+        if (sessionPid_ < 0) {
             error = "wireplumber did not start";
             return false;
         }
@@ -175,29 +174,18 @@ double LoudestRms(const std::string& path) {
 double LevelThrough(const std::string& root, const std::string& tone, const char* target) {
     const std::string recording = root + "/recording.wav";
     std::remove(recording.c_str());
-    const char* recordArgs[] = {"/usr/bin/pw-record",
-                                "--target",
-                                "test_headset_sink",
-                                "-P",
-                                "{ stream.capture.sink = true }",
-                                "--rate",
-                                "48000",
-                                "--channels",
-                                "2",
-                                "--format",
-                                "s16",
-                                recording.c_str(),
-                                nullptr};
-    pid_t recorder = -1;
-    if (posix_spawn(&recorder, recordArgs[0], nullptr, nullptr, const_cast<char**>(recordArgs),
-                    environ) != 0)
+    const std::string log = root + "/players.log";
+    const pid_t recorder =
+        StartTiedChild({"/usr/bin/pw-record", "--target", "test_headset_sink", "-P",
+                        "{ stream.capture.sink = true }", "--rate", "48000", "--channels", "2",
+                        "--format", "s16", recording},
+                       log);
+    if (recorder < 0)
         return -1;
     std::this_thread::sleep_for(400ms);
-    const char* playArgs[] = {"/usr/bin/pw-play", "--target", target, tone.c_str(), nullptr};
-    pid_t player = -1;
     int status = 0;
-    if (posix_spawn(&player, playArgs[0], nullptr, nullptr, const_cast<char**>(playArgs),
-                    environ) == 0)
+    const pid_t player = StartTiedChild({"/usr/bin/pw-play", "--target", target, tone}, log);
+    if (player > 0)
         waitpid(player, &status, 0);
     std::this_thread::sleep_for(300ms);
     kill(recorder, SIGINT);
