@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -58,9 +59,12 @@ void CKeyboardPictureUI::resizeEvent(QResizeEvent* event) {
 
 void CKeyboardPictureUI::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange ||
-        event->type() == QEvent::StyleChange)
+        event->type() == QEvent::StyleChange) {
         for (Key& k : keys_)
             k.face = QPixmap();
+        backdrop_.MarkStale();  // a new skin or style paints the page differently
+        update();
+    }
     QWidget::changeEvent(event);
 }
 
@@ -112,6 +116,16 @@ void CKeyboardPictureUI::Redraw(int index) {
 }
 
 void CKeyboardPictureUI::LedChanged(CKeyCapUI* key) {
+    // Past a few keys a frame, one rectangle costs less than a region of
+    // many cells (each joined into the region and flushed on its own).
+    constexpr int kCellsBeforeWhole = 12;
+    if (wholeDirty_)
+        return;
+    if (++dirtyCells_ > kCellsBeforeWhole) {
+        wholeDirty_ = true;
+        update();
+        return;
+    }
     Redraw(IndexOf(key));
 }
 
@@ -157,10 +171,26 @@ const QPixmap& CKeyboardPictureUI::FaceOf(int index) {
 
 void CKeyboardPictureUI::paintEvent(QPaintEvent* event) {
     ++paints_;
+    dirtyCells_ = 0;
+    wholeDirty_ = false;
     QPainter p(this);
     const QRect dirty = event->rect();
-    // Between the keys: the page's own background.
-    p.fillRect(dirty, palette().window());
+    // Between the keys: the page beneath, as the window paints it.
+    if (backdrop_.Current(this)) {
+        const qreal dpr = devicePixelRatioF();
+        p.drawPixmap(dirty.topLeft(), backdrop_.Pixmap(),
+                     QRectF(QPointF(dirty.topLeft()) * dpr, QSizeF(dirty.size()) * dpr));
+    } else {
+        p.fillRect(dirty, palette().window());
+        if (!backdropPosted_) {
+            backdropPosted_ = true;
+            QTimer::singleShot(0, this, [this] {
+                backdropPosted_ = false;
+                backdrop_.Take(this);
+                update();
+            });
+        }
+    }
     for (int i = 0; i < keys_.size(); ++i) {
         const Key& k = keys_[i];
         if (!k.cell.intersects(dirty))
@@ -294,5 +324,12 @@ bool CKeyboardPictureUI::event(QEvent* event) {
             QToolTip::hideText();
         return true;
     }
-    return QWidget::event(event);
+    const bool handled = QWidget::event(event);
+    // The picture paints every pixel it is asked for, the page beneath
+    // included (its backdrop). The style sheet's polish clears the flag set in
+    // the constructor; without it every new LED colour would repaint the page
+    // and its parents beneath the key.
+    if (event->type() == QEvent::Polish)
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    return handled;
 }

@@ -10,6 +10,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include "shell/widget_backdrop.h"
+
 class CKeyCapUI;
 
 class CKeyboardPictureUI : public QWidget {
@@ -67,5 +69,9 @@ class CKeyboardPictureUI : public QWidget {
     int columns_ = 1, rows_ = 1;
     int hover_ = -1;
     int focus_ = -1;
+    WidgetBackdrop backdrop_;  // the page beneath, painted between the keys
+    bool backdropPosted_ = false;
     int paints_ = 0;
+    int dirtyCells_ = 0;       // LED cells marked since the last paint
+    bool wholeDirty_ = false;  // the whole picture is marked
 };

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "shell/led_dot.h"
+#include "shell/widget_backdrop.h"
 
 LedPicture::LedPicture(QWidget* picture, QVector<CLedDotUI*> dots, QObject* parent)
     : QObject(parent), picture_(picture) {
@@ -57,27 +58,10 @@ bool LedPicture::BackdropsCurrent() const {
 
 void LedPicture::TakeBackdrops() {
     const qreal scale = picture_->devicePixelRatioF();
-    QPixmap shot(picture_->size() * scale);
-    shot.setDevicePixelRatio(scale);
-    shot.fill(Qt::transparent);
+    QPixmap shot = RenderBeneath(picture_);
     {
-        // What the window paints under the picture: each widget on the way
-        // down from the window (its own painting only), then the picture and
-        // its children but the dots.
+        // Then the picture and its children but the dots.
         QPainter painter(&shot);
-        QList<QWidget*> chain;
-        for (QWidget* w = picture_->parentWidget(); w; w = w->parentWidget()) {
-            chain.prepend(w);
-            if (w->isWindow())
-                break;
-        }
-        for (QWidget* w : chain) {
-            const QPoint at = picture_->mapTo(w, QPoint(0, 0));
-            QWidget::RenderFlags flags;
-            if (w->isWindow())
-                flags |= QWidget::DrawWindowBackground;
-            w->render(&painter, -at, QRegion(QRect(at, picture_->size())), flags);
-        }
         picture_->render(&painter, QPoint(0, 0), QRegion(), {});
         for (QObject* child : picture_->children()) {
             auto* w = qobject_cast<QWidget*>(child);

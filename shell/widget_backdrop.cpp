@@ -1,0 +1,59 @@
+#include "shell/widget_backdrop.h"
+
+#include <QList>
+#include <QPainter>
+#include <QRegion>
+#include <QWidget>
+
+QPixmap RenderBeneath(const QWidget* widget) {
+    const QWidget* window = widget->window();
+    const qreal scale = widget->devicePixelRatioF();
+    const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    // Painted in the window's coordinates, from its corner to the widget's.
+    const QRect canvas(QPoint(0, 0), area.bottomRight() + QPoint(1, 1));
+    QPixmap shot(canvas.size() * scale);
+    shot.setDevicePixelRatio(scale);
+    shot.fill(Qt::transparent);
+    {
+        QPainter painter(&shot);
+        QList<const QWidget*> chain;
+        for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
+            chain.prepend(w);
+            if (w->isWindow())
+                break;
+        }
+        for (const QWidget* w : chain) {
+            const QPoint origin = w->mapTo(window, QPoint(0, 0));
+            const QRect source = area.translated(-origin) & w->rect();
+            if (source.isEmpty())
+                continue;
+            QWidget::RenderFlags flags;
+            if (w->isWindow())
+                flags |= QWidget::DrawWindowBackground;
+            // QWidget::render puts the top left corner of the source region
+            // (not the widget's origin) at the offset it is given.
+            const_cast<QWidget*>(w)->render(&painter, origin + source.topLeft(), QRegion(source),
+                                            flags);
+        }
+    }
+    QPixmap beneath = shot.copy(QRect(area.topLeft() * scale, area.size() * scale));
+    beneath.setDevicePixelRatio(scale);
+    return beneath;
+}
+
+WidgetBackdrop::Key WidgetBackdrop::KeyOf(const QWidget* widget) {
+    // The window and the parts of it the widget shows through (a scroll
+    // area's viewport) may still change size while the page is laid out.
+    return {widget->mapTo(widget->window(), QPoint(0, 0)), widget->size(), widget->window()->size(),
+            widget->visibleRegion().boundingRect(), widget->devicePixelRatioF()};
+}
+
+bool WidgetBackdrop::Current(const QWidget* widget) const {
+    return !stale_ && key_ == KeyOf(widget);
+}
+
+void WidgetBackdrop::Take(const QWidget* widget) {
+    pixmap_ = RenderBeneath(widget);
+    key_ = KeyOf(widget);
+    stale_ = false;
+}

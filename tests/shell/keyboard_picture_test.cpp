@@ -1,0 +1,83 @@
+// The keyboard's picture paints the page beneath between its keys itself and
+// repaints only the keys whose LED colour changed.
+#include <gtest/gtest.h>
+
+#include <QEvent>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QWindow>
+
+#include <vector>
+
+#include "shell/key_cap.h"
+#include "shell/keyboard_picture.h"
+#include "tests/shell/shell_test_support.h"
+
+namespace {
+
+// Keeps the regions the picture was asked to paint.
+class PaintRegions : public QObject {
+  public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+    std::vector<QRegion> regions;
+};
+
+// A page with a background of its own, the picture away from its corner,
+// a 4 × 2 grid with keys in all cells but the last one.
+class KeyboardPictureTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        window_.resize(400, 300);
+        window_.setObjectName("page");
+        window_.setStyleSheet("QWidget#page { background: #203040; }");
+        picture_ = new CKeyboardPictureUI(&window_);
+        picture_->SetGrid(4, 2);
+        for (int i = 0; i < 7; ++i)
+            keys_.push_back(picture_->AddKey(i % 4, i / 4));
+        picture_->setGeometry(30, 40, 200, 100);
+        window_.show();
+        ASSERT_TRUE(WaitFor([&] { return window_.windowHandle()->isExposed(); }));
+        Pump(100);
+        picture_->installEventFilter(&paints_);
+    }
+    QColor PageAt(const QPoint& inPicture) {
+        return window_.grab().toImage().pixelColor(picture_->mapTo(&window_, inPicture));
+    }
+
+    QWidget window_;
+    CKeyboardPictureUI* picture_ = nullptr;
+    std::vector<CKeyCapUI*> keys_;
+    PaintRegions paints_;
+};
+
+TEST_F(KeyboardPictureTest, TheEmptyCellShowsThePageAndFollowsANewSkin) {
+    const QPoint emptyCell =
+        picture_->CellOf(keys_[3]).center() + QPoint(0, 50);  // column 3, row 1
+    EXPECT_EQ(PageAt(emptyCell), QColor("#203040"));
+    window_.setStyleSheet("QWidget#page { background: #405060; }");
+    Pump(100);
+    EXPECT_EQ(PageAt(emptyCell), QColor("#405060"));
+}
+
+TEST_F(KeyboardPictureTest, OneNewColourRepaintsItsKeyAndManyRepaintTheWholePictureOnce) {
+    keys_[5]->SetLedColour(QColor(255, 0, 0));
+    Pump(50);
+    ASSERT_EQ(paints_.regions.size(), 1u);
+    EXPECT_EQ(paints_.regions[0], QRegion(picture_->CellOf(keys_[5])));
+    EXPECT_EQ(window_.grab().toImage().pixelColor(
+                  picture_->mapTo(&window_, picture_->CellOf(keys_[5]).topLeft() + QPoint(2, 2))),
+              QColor(255, 0, 0));
+
+    paints_.regions.clear();
+    for (CKeyCapUI* key : keys_)
+        key->SetLedColour(QColor(0, 0, 255));
+    Pump(50);
+    ASSERT_EQ(paints_.regions.size(), 1u);
+    EXPECT_TRUE(paints_.regions[0].contains(picture_->rect()));
+}
+
+}  // namespace
