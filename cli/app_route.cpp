@@ -50,6 +50,19 @@ void SetApplicationRouting(bool on) {
     g_routing = on;
 }
 
+sd_bus* OpenApplicationBus() {
+    if (!g_routing)
+        return nullptr;
+    sd_bus* bus = nullptr;
+    if (sd_bus_open_user(&bus) < 0)
+        return nullptr;  // no session bus: nobody to ask
+    if (!ApplicationRuns(bus)) {
+        sd_bus_flush_close_unref(bus);
+        return nullptr;
+    }
+    return bus;
+}
+
 std::optional<int> RunInApplication(int argc, char** argv, int index, std::FILE* out,
                                     std::FILE* err) {
     if (!g_routing)

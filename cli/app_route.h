@@ -18,3 +18,8 @@ std::optional<int> RunInApplication(int argc, char** argv, int index, std::FILE*
                                     std::FILE* err);
 // Off for a run with simulated devices of its own: then nothing is routed.
 void SetApplicationRouting(bool on);
+
+typedef struct sd_bus sd_bus;
+// The session bus when routing is on and the application owns its name on it
+// (the caller closes it with sd_bus_flush_close_unref); null otherwise.
+sd_bus* OpenApplicationBus();

@@ -13,6 +13,13 @@
 #include <vector>
 
 #include "cli/discovery_session.h"
+#include "link/device_identity.h"
+
+// The line (without its newline) of an interface that arrived ('+') or left
+// ('-'), and of a connection switch of a device of a device-type row.
+std::string MonitorEntryLine(char sign, int index, const DeviceIdentity& entry,
+                             const std::string& path);
+std::string MonitorSwitchLine(int typeRow, const char* from, const char* to);
 
 class DeviceMonitor : private DiscoverySink, private DeviceListView {
   public:

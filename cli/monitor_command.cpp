@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
+#include "cli/app_monitor.h"
 #include "cli/device_monitor.h"
 #include "cli/stop_signals.h"
 
@@ -67,6 +69,9 @@ int RunMonitorCommand(int argc, char** argv, int first, std::FILE* out, std::FIL
         std::fprintf(err, "r730ctl: monitor: cannot watch for SIGINT and SIGTERM\n");
         return 1;
     }
+    // While r730cfg runs it owns the devices: their events come from it.
+    if (const std::optional<int> routed = MonitorInApplication(limitMs, signals, out, err))
+        return *routed;
     using Time = std::chrono::steady_clock;
     const Time::time_point end = Time::now() + std::chrono::milliseconds(std::max(limitMs, 0LL));
     DeviceMonitor monitor(out);

@@ -20,6 +20,8 @@ class StopSignals {
     bool Wait(int timeoutMs);
     // Ends a Wait as a signal would (from any thread).
     void Wake();
+    // Readable once a signal came (for a caller that polls other files too).
+    int Fd() const { return fds_[0]; }
 
   private:
     int fds_[2] = {-1, -1};

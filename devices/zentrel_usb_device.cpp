@@ -323,18 +323,28 @@ void CZentrelUSBDevice::DrawOverlaysLocked(bool reset, uint64_t nowMs) {
 }
 
 void CZentrelUSBDevice::LightingPass(uint64_t nowMs) {
+    if (syncColour_) {
+        std::fill(leds_.begin(), leds_.end(), *syncColour_);
+        redraw_ = false;
+        return;
+    }
     const LightStep step = EffectTable(MirrorEffect());
     if (step == LightStep::Custom) {
         RunCustomPass(nowMs);
-    } else if (++tickCounter_ >= EffectThreshold(MirrorEffect(), MirrorSpeed())) {
+    } else if (redraw_ || ++tickCounter_ >= EffectThreshold(MirrorEffect(), MirrorSpeed())) {
         tickCounter_ = 0;
         DoEffectStep(step);
     }
+    redraw_ = false;
     if (OverlaysEveryPass())
         DrawOverlaysLocked(false, nowMs);
 }
 
 uint32_t CZentrelUSBDevice::EffectPassesUntilChange(uint64_t nowMs) {
+    if (redraw_)
+        return 1;
+    if (syncColour_)
+        return kMaxIdlePasses;  // a new colour comes with a nudge
     const LightStep step = EffectTable(MirrorEffect());
     if (step == LightStep::Custom) {
         RankedLock lock(lightDataLock_, LockRank::LightData);
@@ -403,6 +413,33 @@ void CZentrelUSBDevice::PublishFrame(bool notify) {
     OnFramePublished(frame);
     if (notify)
         View()->FrameChanged();
+}
+
+void CZentrelUSBDevice::ShowSyncColour(const LedColour& colour) {
+    {
+        const auto lock = LockFrame();
+        if (syncColour_ == colour)
+            return;
+        syncColour_ = colour;
+        redraw_ = true;
+    }
+    lightingThread_.Nudge();
+}
+
+void CZentrelUSBDevice::EndSync() {
+    {
+        const auto lock = LockFrame();
+        if (!syncColour_)
+            return;
+        syncColour_.reset();
+        redraw_ = true;
+    }
+    lightingThread_.Nudge();
+}
+
+bool CZentrelUSBDevice::Synchronised() const {
+    const auto lock = LockFrame();
+    return syncColour_.has_value();
 }
 
 void CZentrelUSBDevice::StartLightingThread() {

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -189,6 +190,14 @@ class CZentrelUSBDevice {
     // effect the custom runner plays on every pass).
     uint32_t PassesPerStep() const;
 
+    // ---- synchronised lighting (devices/light_sync.h) ----
+    // From the next lighting pass on, every LED shows `colour` instead of the
+    // device's own effect; the frame goes out as any other frame does.
+    void ShowSyncColour(const LedColour& colour);
+    // The device's own effect again, drawn afresh at the next pass.
+    void EndSync();
+    bool Synchronised() const;
+
     // ---- synchronisation readers (companion interfaces) ----
     bool StartReader(bool receiver, const std::string& path);
     void StopReader(bool receiver);
@@ -313,6 +322,8 @@ class CZentrelUSBDevice {
     int pageType_ = 0;
     LightLibraryLists library_;
     uint8_t tickCounter_ = 0;                    // frame lock
+    std::optional<LedColour> syncColour_;        // frame lock: the synchronised colour shown
+    bool redraw_ = false;                        // frame lock: the next pass draws a new frame
     uint64_t passNowMs_ = 0;                     // frame lock: the time of the pass being drawn
     uint64_t drawnGeneration_ = 0;               // frame lock: frames published so far
     std::shared_ptr<const LedFrame> lastDrawn_;  // frame lock: the last frame published

@@ -48,6 +48,10 @@ class MemoryStream {
 
 AppBusBackend::AppBusBackend(DeviceHub& hub, DeviceActions& actions, QObject* parent)
     : QObject(parent), hub_(hub), actions_(actions) {
+    connect(&hub_, &DeviceHub::monitorLine, this, [this](const QString& line) {
+        if (service_)
+            service_->NotifyMonitorLine(line);
+    });
     connect(&hub_, &DeviceHub::entryShown, this, [this](CZentrelUSBDevice* device, bool shown) {
         TakeHandOff();
         shown_[device] = shown;
@@ -107,6 +111,13 @@ QList<BusDeviceRow> AppBusBackend::DeviceRows() {
                         d.vendorId, d.productId, battery_.value(d.device, -1)});
     }
     return rows;
+}
+
+QStringList AppBusBackend::MonitorLines() {
+    QStringList lines;
+    for (const std::string& line : hub_.MonitorLines())
+        lines.push_back(QString::fromStdString(line));
+    return lines;
 }
 
 void AppBusBackend::CheckDevices() {

@@ -31,6 +31,7 @@ class AppBusBackend : public QObject, public BusBackend {
     void AudioLevels(const QList<int>& values) override;
     void AudioColour(const QList<int>& values) override;
     void RunCommand(const QStringList& args, CommandDone done) override;
+    QStringList MonitorLines() override;
 
   signals:
     // A routed command finished on the device's queue (tests).

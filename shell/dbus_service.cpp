@@ -118,6 +118,10 @@ QList<BusDeviceRow> AppBusService::Devices() {
     return backend_.DeviceRows();
 }
 
+QStringList AppBusService::MonitorLines() {
+    return backend_.MonitorLines();
+}
+
 void AppBusService::SetUpdateInformation(const QList<BusUpdateRow>& rows) {
     emit updateInformation(rows);
 }

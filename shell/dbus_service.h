@@ -73,6 +73,8 @@ class BusBackend {
     // Carries out r730ctl's command `args` and calls `done` on the UI thread.
     using CommandDone = std::function<void(int code, const QString& out, const QString& err)>;
     virtual void RunCommand(const QStringList& args, CommandDone done) = 0;
+    // r730ctl monitor's lines of the interfaces present.
+    virtual QStringList MonitorLines() { return {}; }
 };
 
 class AppBusService : public QObject, protected QDBusContext {
@@ -88,6 +90,8 @@ class AppBusService : public QObject, protected QDBusContext {
     bool Registered() const { return registered_; }
     // Tells the bus that the devices present changed.
     void NotifyDevicesChanged() { emit DevicesChanged(); }
+    // Tells the bus an event r730ctl monitor prints.
+    void NotifyMonitorLine(const QString& line) { emit MonitorLine(line); }
 
   public slots:
     // "Game_Start", "Game_End", "Game_Kill" or "Game_Death" with w and v.
@@ -102,9 +106,14 @@ class AppBusService : public QObject, protected QDBusContext {
     Q_SCRIPTABLE void SetAudioColour(const QList<int>& values);
     // An r730ctl command line (without "r730ctl"): its exit code, output and errors.
     Q_SCRIPTABLE int RunCommand(const QStringList& args, QString& out, QString& err);
+    // r730ctl monitor's lines of the interfaces present now.
+    Q_SCRIPTABLE QStringList MonitorLines();
 
   signals:
     Q_SCRIPTABLE void DevicesChanged();
+    // An interface came or went, or a device switched its connection (one
+    // line as r730ctl monitor prints it).
+    Q_SCRIPTABLE void MonitorLine(const QString& line);
     // The update information arrived (the settings window shows it).
     void updateInformation(const QList<BusUpdateRow>& rows);
 

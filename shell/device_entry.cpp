@@ -52,12 +52,9 @@ CDeviceOptionUI::CDeviceOptionUI(CZentrelUSBDevice* device, QWidget* parent)
     layout->addWidget(content_);
     if (auto* power = FindControl<QLabel>(content_, "device_power"))
         power->hide();
-    // The synchronised-lighting check does nothing yet: it stays hidden until
-    // the devices can follow each other's lighting.
-    if (auto* sync = FindControl<QAbstractButton>(content_, "synchro_device_select")) {
+    // The synchronised-lighting check (the light synchronisation follows it).
+    if (auto* sync = FindControl<QAbstractButton>(content_, "synchro_device_select"))
         connect(sync, &QAbstractButton::toggled, this, [this] { ShowImages(); });
-        sync->hide();
-    }
     // The whole row selects the device, by mouse and by keyboard.
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "cli/device_monitor.h"
 #include "devices/device_factory.h"
 #include "devices/device_ids.h"
 #include "devices/device_kind.h"
@@ -165,12 +166,33 @@ void DeviceHub::InterfaceArrived(int index) {
     ++arrivals_;
     RunReport(index, [this, index] { manager_.OnInterfaceArrived(index); });
     KeepInterfaceTable();
+    const DeviceIdentity& entry = discovery_.InterfaceList()[static_cast<size_t>(index)];
+    emit monitorLine(QString::fromStdString(MonitorEntryLine('+', index, entry, entry.path)));
 }
 
 void DeviceHub::InterfaceRemoved(int index) {
     ++removals_;
+    // The entry is already free: its path is the one the table kept from its arrival.
+    DeviceIdentity gone;
+    {
+        std::lock_guard lock(tableMutex_);
+        if (static_cast<size_t>(index) < table_.size())
+            gone = table_[static_cast<size_t>(index)].identity;
+    }
     RunReport(index, [this, index] { manager_.OnInterfaceRemoved(index); });
     KeepInterfaceTable();
+    const DeviceIdentity& entry = discovery_.InterfaceList()[static_cast<size_t>(index)];
+    emit monitorLine(QString::fromStdString(MonitorEntryLine('-', index, entry, gone.path)));
+}
+
+std::vector<std::string> DeviceHub::MonitorLines() const {
+    std::vector<std::string> lines;
+    const std::vector<InterfaceTableRow> rows = InterfaceTable();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].identity.inUse)
+            lines.push_back(MonitorEntryLine('+', static_cast<int>(i), rows[i].identity,
+                                             rows[i].identity.path));
+    return lines;
 }
 
 // Discovery's thread owns the table and waits for the reports, so the table
@@ -252,11 +274,16 @@ void DeviceHub::CurrentChanged(CZentrelUSBDevice* device) {
 void DeviceHub::ArmTimer(CZentrelUSBDevice& device, int timerId, int ms) {
     MarkHandOff();
     emit armTimer(&device, timerId, ms);
+    // The status timer is armed only when a device has just moved to its receiver.
+    if (timerId == kTimerWirelessStatus)
+        emit monitorLine(
+            QString::fromStdString(MonitorSwitchLine(device.Row(), "cable", "receiver")));
 }
 
 void DeviceHub::SwitchedToCable(CZentrelUSBDevice& device) {
     MarkHandOff();
     emit switchedToCable(&device);
+    emit monitorLine(QString::fromStdString(MonitorSwitchLine(device.Row(), "receiver", "cable")));
 }
 
 void DeviceHub::ConnectionSwitched(CZentrelUSBDevice& device) {

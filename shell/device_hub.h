@@ -91,6 +91,8 @@ class DeviceHub : public QObject, private DiscoverySink, private DeviceListView 
     // A copy of the interface table as of the last discovery report; any thread.
     std::vector<InterfaceTableRow> InterfaceTable() const;
     HubCounters Counters() const;
+    // r730ctl monitor's lines of the interfaces claimed now ("+ ..."); any thread.
+    std::vector<std::string> MonitorLines() const;
 
   signals:
     void deviceCreated(CZentrelUSBDevice* device);
@@ -107,6 +109,9 @@ class DeviceHub : public QObject, private DiscoverySink, private DeviceListView 
     void statusRecord(CZentrelUSBDevice* device, const StatusRecord& record);
     // A device reached only through its receiver does (not) answer.
     void outOfRange(CZentrelUSBDevice* device, bool out);
+    // r730ctl monitor's line of an interface that came or went or of a
+    // connection switch, as it happens.
+    void monitorLine(const QString& line);
 
   private:
     friend class HubDeviceView;

@@ -28,6 +28,7 @@
 #include "shell/device_actions.h"
 #include "shell/device_hub.h"
 #include "shell/language.h"
+#include "shell/light_sync_link.h"
 #include "shell/main_window.h"
 #include "shell/single_instance.h"
 #include "shell/skin.h"
@@ -179,6 +180,8 @@ int main(int argc, char** argv) {
     QObject::connect(&instance, &SingleInstance::raiseRequested, &window, &CMainWnd::BringToFront);
     // Game events, same mode, the firmware check; the D-Bus interface.
     DeviceActions actions(hub, window);
+    // The device list's synchronise checks and the light synchronisation thread.
+    LightSyncLink lightSync(hub, window);
     AppBusBackend busBackend(hub, actions);
     AppBusService bus(busBackend);
     busBackend.SetService(&bus);

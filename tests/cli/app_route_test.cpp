@@ -84,6 +84,14 @@ TEST(AppRoute, MouseCommandsGoThroughTheRunningApplication) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_TRUE(listed) << ReadWholeFile(home.File("trace"));
+    // monitor prints the application's interfaces: r730ctl opens none itself.
+    const ProgramRun monitor = RunProgram(R730CTL, {"monitor", "--for", "0.5"});
+    EXPECT_EQ(monitor.exitCode, 0) << monitor.err;
+    EXPECT_EQ(monitor.out.rfind("+ 4 mouse command 320f:226e mi 1 col 2 cable ", 0), 0u)
+        << monitor.out;
+    EXPECT_NE(ReadWholeFile(home.File("trace"))
+                  .find("r730ctl: monitor follows the running application's devices"),
+              std::string::npos);
 
     const ProgramRun dpi = RunProgram(R730CTL, {"mouse", "dpi", "2", "1600"});
     EXPECT_EQ(dpi.exitCode, 0) << dpi.err;

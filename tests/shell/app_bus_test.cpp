@@ -17,6 +17,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <signal.h>
+
 #include <functional>
 #include <memory>
 
@@ -36,6 +38,7 @@
 #include "shell/mouse_page.h"
 #include "shell/skin.h"
 #include "sim/sim_world.h"
+#include "tests/cli/running_program.h"
 #include "tests/private_bus.h"
 #include "tests/shell/shell_test_support.h"
 
@@ -390,6 +393,41 @@ TEST_F(AppBusTest, FirmwareCheckBothSidesOf293) {
         EXPECT_FALSE(OnDevice(mouse, [mouse] { return mouse->CommandLink().Paused(); }));
         EXPECT_TRUE(OnDevice(mouse, [mouse] { return mouse->ReadMouseSettings() == 1; }));
     }
+}
+
+// r730ctl monitor while the program runs: its lines come from the program's
+// own (here simulated, in this process) devices over the bus, as they happen,
+// and Ctrl+C ends the run normally. On its own r730ctl would find nothing here.
+TEST_F(AppBusTest, MonitorPrintsTheProgramsDeviceEventsLive) {
+    START_BUS_OR_SKIP();
+    ASSERT_NO_FATAL_FAILURE(Start("mouse"));
+    RunningProgram monitor(R730CTL, {"monitor"});
+    // The lines without their paths (the program's own), served while waiting.
+    auto take = [&monitor](size_t count) {
+        std::vector<std::string> lines;
+        WaitFor(
+            [&] {
+                if (std::optional<std::string> line = monitor.Out().Next(1))
+                    lines.push_back(line->substr(0, line->rfind(' ')));
+                return lines.size() >= count;
+            },
+            8000);
+        return lines;
+    };
+    using Lines = std::vector<std::string>;
+    const Lines plugged = {"+ 4 mouse command 320f:226e mi 1 col 2 cable",
+                           "+ 5 mouse companion 320f:226e mi 0 col 3 cable"};
+    EXPECT_EQ(take(2), plugged);
+    MouseSim().UnplugCable();
+    EXPECT_EQ(take(2), (Lines{"- 4 mouse command 320f:226e mi 1 col 2 cable",
+                              "- 5 mouse companion 320f:226e mi 0 col 3 cable"}));
+    ASSERT_TRUE(MouseSim().PlugCable());
+    EXPECT_EQ(take(2), plugged);
+
+    ASSERT_TRUE(monitor.Signal(SIGINT));
+    const ProgramRun run = monitor.Wait();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "");
 }
 
 }  // namespace

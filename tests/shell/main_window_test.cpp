@@ -534,10 +534,10 @@ TEST_F(MainWindowTest, TheWholeEntrySelectsItsDevice) {
     EXPECT_TRUE(mouseEntry->Selected());
     EXPECT_FALSE(keyboardEntry->Selected());
     EXPECT_EQ(mouseEntry->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
-    // The synchronised-lighting check is not offered while it does nothing.
+    // The synchronised-lighting check is offered.
     auto* sync = mouseEntry->findChild<QAbstractButton*>("synchro_device_select");
     ASSERT_NE(sync, nullptr);
-    EXPECT_FALSE(sync->isVisibleTo(mouseEntry));
+    EXPECT_TRUE(sync->isVisibleTo(mouseEntry));
 }
 
 // The page keeps the stage rules: the active stage and the last stage that is
