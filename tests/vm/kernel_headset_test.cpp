@@ -39,6 +39,7 @@ using Bytes = std::vector<uint8_t>;
 const char* const kStatePath = "/tmp/headset-gadget.state";
 std::string g_skip;   // why the kernel cannot carry the stack ("" when it can)
 std::string g_error;  // why the stack did not come up ("" when it did)
+BridgeProcess* g_gadget = nullptr;
 
 // What the device holds: capture mute and volume, side tone mute and the
 // volumes of its two channels (1/256 dB).
@@ -91,8 +92,11 @@ TEST(KernelHeadset, DiscoveryFindsInterfaceThreeOfTheDeviceThatHasTheSoundCard) 
     const std::vector<DeviceIdentity>& list = discovery.InterfaceList();
     std::string path;
     for (const DeviceIdentity& e : list)
-        if (e.vendorId == kHeadsetAudioVendor && e.productId == kHeadsetAudioProduct)
+        if (e.vendorId == kHeadsetAudioVendor && e.productId == kHeadsetAudioProduct) {
             path = e.path;
+            EXPECT_EQ(e.deviceType, 7);
+            EXPECT_EQ(e.interfaceNumber, kGadgetHidInterface);
+        }
     ASSERT_EQ(path.rfind("/dev/hidraw", 0), 0u) << "the headset was not claimed: " << path;
     HidInterface hid;
     ASSERT_TRUE(hid.Open(path, true, false, true, false));
@@ -299,6 +303,38 @@ TEST(KernelHeadset, TheSoundModelReadsAndEditsTheRealCard) {
     std::system(("rm -rf '" + std::string(folder) + "'").c_str());
 }
 
+// Runs last: the headset is unplugged and plugged in again.
+TEST(KernelHeadset, UnplugClosesTheMixerAndTheCardComesBack) {
+    REQUIRE_STACK();
+    AlsaHeadsetAudio audio;
+    audio.CreateDeviceList();
+    ASSERT_GE(audio.Card(), 0);
+    std::vector<pollfd> pfds;
+    for (int fd : audio.EventFds())
+        pfds.push_back({fd, POLLIN, 0});
+    ASSERT_FALSE(pfds.empty());
+    ASSERT_TRUE(g_gadget->Stop());  // the device leaves the bus
+
+    // The mixer's descriptor reports the card's removal; the layer lets go of it.
+    ASSERT_GT(poll(pfds.data(), pfds.size(), 5000), 0) << "no event for the unplug";
+    EXPECT_TRUE(audio.HandleEvents());
+    EXPECT_EQ(audio.Card(), -1);
+    EXPECT_EQ(audio.Why(AudioPart::Microphone), "hs_audio_unavailable_card");
+    EXPECT_EQ(audio.GetDeviceCount(AudioFlow::Capture), 0);
+    EXPECT_TRUE(WaitFor([] { return FindHeadsetCard().number < 0; }));
+    EXPECT_TRUE(WaitForHidrawNodes(kHeadsetAudioVendor, 0, 5000));
+
+    ASSERT_TRUE(g_gadget->Start());
+    ASSERT_TRUE(WaitForHidrawNodes(kHeadsetAudioVendor, 1, 20000));
+    ASSERT_TRUE(WaitFor([] { return FindHeadsetCard().number >= 0; }, 20000ms));
+    audio.CreateDeviceList();
+    EXPECT_GE(audio.Card(), 0);
+    AudioEndpoint capture;
+    ASSERT_TRUE(audio.GetDeviceById(AudioFlow::Capture, 0, capture));
+    std::string value;
+    EXPECT_EQ(audio.GetProperty(capture, "MuteControl", value, {}), kAudioOk);
+}
+
 // Why the kernel cannot carry the stack ("" when it can).
 std::string MissingModules() {
     if (access("/sys/module/dummy_hcd", F_OK) != 0 || access("/sys/module/gadgetfs", F_OK) != 0)
@@ -326,6 +362,7 @@ int main(int argc, char** argv) {
     const char* program = std::getenv("R730_HEADSET_GADGET");
     BridgeProcess gadget(program ? program : "/bin/r730-headset-gadget",
                          {"--state", kStatePath, "--simulate=headset"});
+    g_gadget = &gadget;
     g_skip = MissingModules();
     if (!g_skip.empty())
         std::printf("kernel headset tests skipped: %s\n", g_skip.c_str());
