@@ -42,18 +42,26 @@ LinuxHeadsetAudio::LinuxHeadsetAudio(std::string sinkName, std::string sourceNam
 
 void LinuxHeadsetAudio::CreateDeviceList() {
     alsa_.CreateDeviceList();
+    // A sink or source once known is kept while the card is away or its node
+    // not made yet: the filters wait for a node of that name and follow it.
     const std::string before = sink_;
-    sink_ = !sinkOverride_.empty() ? sinkOverride_ : filters_->SinkOfCard(alsa_.Card());
-    // The headset came back (or moved): the equaliser follows its sink.
-    if (sink_ != before && filters_->EqualiserLoaded())
+    const std::string sink =
+        !sinkOverride_.empty() ? sinkOverride_ : filters_->SinkOfCard(alsa_.Card());
+    if (!sink.empty())
+        sink_ = sink;
+    // Another headset (or another sink): the equaliser moves to it.
+    if (sink_ != before && filters_->EqualiserWanted())
         filters_->UnloadEqualiser();
-    if (equaliserOn_ && EqualiserReachable() && !filters_->EqualiserLoaded())
+    if (equaliserOn_ && EqualiserReachable() && !filters_->EqualiserWanted())
         ApplyEqualiser();
     const std::string sourceBefore = source_;
-    source_ = !sourceOverride_.empty() ? sourceOverride_ : filters_->SourceOfCard(alsa_.Card());
-    if (source_ != sourceBefore && filters_->VoiceLoaded())
+    const std::string source =
+        !sourceOverride_.empty() ? sourceOverride_ : filters_->SourceOfCard(alsa_.Card());
+    if (!source.empty())
+        source_ = source;
+    if (source_ != sourceBefore && filters_->VoiceWanted())
         filters_->UnloadVoice();
-    if (voiceOn_ && VoiceReachable() && !filters_->VoiceLoaded())
+    if (voiceOn_ && VoiceReachable() && !filters_->VoiceWanted())
         ApplyVoice();
 }
 
@@ -88,7 +96,7 @@ int LinuxHeadsetAudio::ApplyVoice() {
         return kAudioOk;
     }
     const int semitones = kSemitones[voice_];
-    if (!filters_->VoiceLoaded())
+    if (!filters_->VoiceWanted())
         return filters_->LoadVoice(source_, semitones) ? kAudioOk : kAudioFailed;
     return filters_->SetSemitones(semitones) ? kAudioOk : kAudioFailed;
 }
@@ -133,7 +141,7 @@ int LinuxHeadsetAudio::ApplyEqualiser() {
         filters_->UnloadEqualiser();
         return kAudioOk;
     }
-    if (!filters_->EqualiserLoaded())
+    if (!filters_->EqualiserWanted())
         return filters_->LoadEqualiser(sink_, gains_) ? kAudioOk : kAudioFailed;
     return filters_->SetGains(gains_) ? kAudioOk : kAudioFailed;
 }

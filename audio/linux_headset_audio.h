@@ -26,7 +26,9 @@ class LinuxHeadsetAudio final : public HeadsetAudio {
     explicit LinuxHeadsetAudio(std::string sinkName = {}, std::string sourceName = {});
 
     int Init() override { return 0; }
-    // Finds the card and its sink again; a running equaliser moves to the new sink.
+    // Finds the card and its sink again; a running equaliser moves to a new
+    // sink. While the card is away the filters keep to the sink and source
+    // last found and come back with them (PipeWireFilters).
     void CreateDeviceList() override;
     int GetDeviceCount(AudioFlow flow) override;
     bool GetDeviceById(AudioFlow flow, int index, AudioEndpoint& endpoint) override;

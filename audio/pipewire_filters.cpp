@@ -110,6 +110,11 @@ std::string VoiceChainArgs(const std::string& targetSource, int semitones) {
     return args;
 }
 
+struct PipeWireFilters::Hook {
+    spa_hook registry{};
+    pw_registry_events events{};
+};
+
 PipeWireFilters::PipeWireFilters() {
     pw_init(nullptr, nullptr);
     loop_ = pw_thread_loop_new("r730-audio", nullptr);
@@ -122,6 +127,20 @@ PipeWireFilters::PipeWireFilters() {
     }
     pw_thread_loop_lock(loop_);
     core_ = pw_context_connect(context_, nullptr, 0);
+    if (core_) {
+        // The server's nodes, watched for the chains to follow theirs.
+        reconcile_ = pw_loop_add_event(pw_thread_loop_get_loop(loop_), OnReconcile, this);
+        watch_ = pw_core_get_registry(core_, PW_VERSION_REGISTRY, 0);
+        if (watch_ && reconcile_) {
+            watchHook_ = new Hook;
+            watchHook_->events.version = PW_VERSION_REGISTRY_EVENTS;
+            watchHook_->events.global = OnNode;
+            watchHook_->events.global_remove = OnNodeRemoved;
+            pw_registry_add_listener(watch_, &watchHook_->registry, &watchHook_->events, this);
+        } else {
+            DebugTrace("the sound server's nodes cannot be watched");
+        }
+    }
     pw_thread_loop_unlock(loop_);
     if (!core_)
         DebugTrace("no PipeWire sound server to connect to");
@@ -131,6 +150,17 @@ PipeWireFilters::~PipeWireFilters() {
     UnloadEqualiser();
     UnloadVoice();
     if (loop_)
+        pw_thread_loop_lock(loop_);
+    if (watchHook_)
+        spa_hook_remove(&watchHook_->registry);
+    if (watch_)
+        pw_proxy_destroy(reinterpret_cast<pw_proxy*>(watch_));
+    if (reconcile_)
+        pw_loop_destroy_source(pw_thread_loop_get_loop(loop_), reconcile_);
+    if (loop_)
+        pw_thread_loop_unlock(loop_);
+    delete watchHook_;
+    if (loop_)
         pw_thread_loop_stop(loop_);
     if (core_)
         pw_core_disconnect(core_);
@@ -138,6 +168,65 @@ PipeWireFilters::~PipeWireFilters() {
         pw_context_destroy(context_);
     if (loop_)
         pw_thread_loop_destroy(loop_);
+}
+
+void PipeWireFilters::OnNode(void* data, uint32_t id, uint32_t, const char* type, uint32_t,
+                             const spa_dict* props) {
+    auto* self = static_cast<PipeWireFilters*>(data);
+    if (std::strcmp(type, PW_TYPE_INTERFACE_Node) != 0 || !props)
+        return;
+    const char* name = spa_dict_lookup(props, PW_KEY_NODE_NAME);
+    self->nodes_[id] = name ? name : "";
+    if (name && (self->equaliser_.target == name || self->voice_.target == name))
+        pw_loop_signal_event(pw_thread_loop_get_loop(self->loop_), self->reconcile_);
+}
+
+void PipeWireFilters::OnNodeRemoved(void* data, uint32_t id) {
+    auto* self = static_cast<PipeWireFilters*>(data);
+    const auto it = self->nodes_.find(id);
+    if (it == self->nodes_.end())
+        return;
+    const std::string name = it->second;
+    self->nodes_.erase(it);
+    if (!name.empty() && (self->equaliser_.target == name || self->voice_.target == name))
+        pw_loop_signal_event(pw_thread_loop_get_loop(self->loop_), self->reconcile_);
+}
+
+// Runs on the loop's thread outside the registry's dispatch (a chain may be
+// loaded or unloaded here).
+void PipeWireFilters::OnReconcile(void* data, uint64_t) {
+    static_cast<PipeWireFilters*>(data)->Reconcile();
+}
+
+bool PipeWireFilters::TargetPresent(const Chain& chain) const {
+    if (chain.target.empty())
+        return true;
+    for (const auto& [id, name] : nodes_)
+        if (name == chain.target)
+            return true;
+    return false;
+}
+
+std::string PipeWireFilters::ArgsOf(const Chain& chain) const {
+    return &chain == &equaliser_ ? EqualiserChainArgs(chain.target, gains_)
+                                 : VoiceChainArgs(chain.target, semitones_);
+}
+
+void PipeWireFilters::Follow(Chain& chain) {
+    const bool present = TargetPresent(chain);
+    if (chain.module && !present) {
+        DebugTrace("the sound filter's device went away: " + chain.target);
+        Unload(chain.module);
+    } else if (chain.wanted && !chain.module && present) {
+        chain.module = Load(ArgsOf(chain));
+    }
+}
+
+void PipeWireFilters::Reconcile() {
+    pw_thread_loop_lock(loop_);
+    Follow(equaliser_);
+    Follow(voice_);
+    pw_thread_loop_unlock(loop_);
 }
 
 pw_impl_module* PipeWireFilters::Load(const std::string& args) {
@@ -162,38 +251,126 @@ void PipeWireFilters::Unload(pw_impl_module*& module) {
 bool PipeWireFilters::LoadEqualiser(const std::string& targetSink, const std::vector<int>& gains) {
     if (!core_)
         return false;
-    if (equaliser_)
+    pw_thread_loop_lock(loop_);
+    const bool running = equaliser_.wanted;
+    pw_thread_loop_unlock(loop_);
+    if (running)
         return SetGains(gains);
-    equaliser_ = Load(EqualiserChainArgs(targetSink, gains));
-    return equaliser_ != nullptr;
+    pw_thread_loop_lock(loop_);
+    equaliser_.wanted = true;
+    equaliser_.target = targetSink;
+    gains_ = gains;
+    Follow(equaliser_);
+    const bool ok = equaliser_.module || !TargetPresent(equaliser_);
+    if (!ok)
+        equaliser_.wanted = false;
+    pw_thread_loop_unlock(loop_);
+    return ok;
+}
+
+bool PipeWireFilters::EqualiserWanted() const {
+    if (!loop_)
+        return false;
+    pw_thread_loop_lock(loop_);
+    const bool wanted = equaliser_.wanted;
+    pw_thread_loop_unlock(loop_);
+    return wanted;
+}
+
+bool PipeWireFilters::EqualiserLoaded() const {
+    if (!loop_)
+        return false;
+    pw_thread_loop_lock(loop_);
+    const bool loaded = equaliser_.module != nullptr;
+    pw_thread_loop_unlock(loop_);
+    return loaded;
 }
 
 void PipeWireFilters::UnloadEqualiser() {
-    Unload(equaliser_);
+    if (!loop_)
+        return;
+    pw_thread_loop_lock(loop_);
+    equaliser_.wanted = false;
+    equaliser_.target.clear();
+    Unload(equaliser_.module);
+    pw_thread_loop_unlock(loop_);
 }
 
 bool PipeWireFilters::LoadVoice(const std::string& targetSource, int semitones) {
     if (!core_)
         return false;
-    if (voice_)
+    pw_thread_loop_lock(loop_);
+    const bool running = voice_.wanted;
+    pw_thread_loop_unlock(loop_);
+    if (running)
         return SetSemitones(semitones);
-    voice_ = Load(VoiceChainArgs(targetSource, semitones));
-    return voice_ != nullptr;
+    pw_thread_loop_lock(loop_);
+    voice_.wanted = true;
+    voice_.target = targetSource;
+    semitones_ = semitones;
+    Follow(voice_);
+    const bool ok = voice_.module || !TargetPresent(voice_);
+    if (!ok)
+        voice_.wanted = false;
+    pw_thread_loop_unlock(loop_);
+    return ok;
+}
+
+bool PipeWireFilters::VoiceWanted() const {
+    if (!loop_)
+        return false;
+    pw_thread_loop_lock(loop_);
+    const bool wanted = voice_.wanted;
+    pw_thread_loop_unlock(loop_);
+    return wanted;
+}
+
+bool PipeWireFilters::VoiceLoaded() const {
+    if (!loop_)
+        return false;
+    pw_thread_loop_lock(loop_);
+    const bool loaded = voice_.module != nullptr;
+    pw_thread_loop_unlock(loop_);
+    return loaded;
 }
 
 void PipeWireFilters::UnloadVoice() {
-    Unload(voice_);
+    if (!loop_)
+        return;
+    pw_thread_loop_lock(loop_);
+    voice_.wanted = false;
+    voice_.target.clear();
+    Unload(voice_.module);
+    pw_thread_loop_unlock(loop_);
 }
 
 bool PipeWireFilters::SetSemitones(int semitones) {
-    if (!voice_)
+    if (!loop_)
         return false;
+    pw_thread_loop_lock(loop_);
+    const bool wanted = voice_.wanted, loaded = voice_.module != nullptr;
+    if (wanted)
+        semitones_ = semitones;
+    pw_thread_loop_unlock(loop_);
+    if (!wanted)
+        return false;
+    if (!loaded)
+        return true;  // the chain takes it when its source comes back
     return SetControls(kVoiceNodeName, {{"pitch:Semitones", static_cast<float>(semitones)}});
 }
 
 bool PipeWireFilters::SetGains(const std::vector<int>& gains) {
-    if (!equaliser_)
+    if (!loop_)
         return false;
+    pw_thread_loop_lock(loop_);
+    const bool wanted = equaliser_.wanted, loaded = equaliser_.module != nullptr;
+    if (wanted)
+        gains_ = gains;
+    pw_thread_loop_unlock(loop_);
+    if (!wanted)
+        return false;
+    if (!loaded)
+        return true;  // the chain takes them when its sink comes back
     std::vector<std::pair<std::string, float>> controls;
     for (size_t i = 0; i < kEqBandHz.size() && i < gains.size(); ++i)
         controls.emplace_back(BandName(i) + ":Gain", static_cast<float>(gains[i]));

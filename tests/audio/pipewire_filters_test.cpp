@@ -364,6 +364,141 @@ TEST(PipeWireVoice, PitchShifterLoadsAndChangesAtRunTime) {
     EXPECT_TRUE(WaitFor([&] { return NodeProps(std::string(kVoiceNodeName) + "_in").empty(); }));
 }
 
+// pw-dump's objects (an empty array when it cannot be read).
+Json::Value DumpObjects() {
+    Json::Value objects(Json::arrayValue);
+    FILE* dump = popen(kDump, "r");
+    if (!dump)
+        return objects;
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, dump)) > 0;)
+        text.append(buffer, n);
+    pclose(dump);
+    Json::Reader reader;
+    if (!reader.parse(text, objects) || !objects.isArray())
+        return Json::Value(Json::arrayValue);
+    return objects;
+}
+
+// The id of the node named `name`, -1 when there is none.
+int NodeId(const Json::Value& objects, const std::string& name) {
+    for (const Json::Value& o : objects)
+        if (o["type"].asString() == "PipeWire:Interface:Node" &&
+            o["info"]["props"]["node.name"].asString() == name)
+            return o["id"].asInt();
+    return -1;
+}
+
+// A link runs from the node named `from` to the node named `to`.
+bool Linked(const std::string& from, const std::string& to) {
+    const Json::Value objects = DumpObjects();
+    const int out = NodeId(objects, from), in = NodeId(objects, to);
+    if (out < 0 || in < 0)
+        return false;
+    for (const Json::Value& o : objects)
+        if (o["type"].asString() == "PipeWire:Interface:Link" &&
+            o["info"]["output-node-id"].asInt() == out && o["info"]["input-node-id"].asInt() == in)
+            return true;
+    return false;
+}
+
+// A null sink or source made at run time, as a device that is plugged in.
+bool PlugNullNode(const std::string& name, const char* mediaClass, const char* positions) {
+    const std::string command =
+        "/usr/bin/pw-cli create-node adapter '{ factory.name = "
+        "support.null-audio-sink node.name = \"" +
+        name + "\" media.class = " + mediaClass + " audio.position = [ " + positions +
+        " ] object.linger = true }' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+bool UnplugNode(const std::string& name) {
+    const int id = NodeId(DumpObjects(), name);
+    return id >= 0 &&
+           std::system(
+               ("/usr/bin/pw-cli destroy " + std::to_string(id) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+template <typename F>
+bool WaitLong(F done) {
+    for (int i = 0; i < 100; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return done();
+}
+
+// The headset's sink and source come and go while the filters are on: the
+// filters wait for them, go with them and come back linked to the new nodes,
+// with the settings made while they were away.
+TEST(PipeWireFilters, FollowTheHeadsetNodesGoingAndComingBack) {
+    if (access(kDaemon, X_OK) != 0 || access(kSessionManager, X_OK) != 0 ||
+        access(kDump, X_OK) != 0 || access("/usr/bin/pw-cli", X_OK) != 0)
+        GTEST_SKIP() << "PipeWire, its session manager or its tools are not installed";
+    const bool voice = access("/usr/lib/ladspa/ladspa-rubberband.so", R_OK) == 0;
+    PipeWireDaemon daemon;
+    std::string error;
+    ASSERT_TRUE(daemon.Start(error)) << error;
+    ASSERT_TRUE(daemon.StartSessionManager(error)) << error;
+    const std::string sink = "hotplug_headset_sink", source = "hotplug_headset_source";
+    const std::string voiceIn = std::string(kVoiceNodeName) + "_in";
+    const std::string eqOut = std::string(kEqualiserNodeName) + "_out";
+    PipeWireFilters filters;
+    ASSERT_TRUE(filters.Connected());
+
+    // Switched on before the headset is there: they wait for it.
+    ASSERT_TRUE(filters.LoadEqualiser(sink, {2, 1, -2, -3, -5, -7, 0, 4, 9, 8}));
+    if (voice) {
+        ASSERT_TRUE(filters.LoadVoice(source, -4));
+    }
+    EXPECT_TRUE(filters.EqualiserWanted());
+    EXPECT_FALSE(filters.EqualiserLoaded());
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("plugged in " + std::to_string(round + 1) + " times");
+        ASSERT_TRUE(PlugNullNode(sink, "Audio/Sink", "FL FR"));
+        if (voice) {
+            ASSERT_TRUE(PlugNullNode(source, "Audio/Source/Virtual", "MONO"));
+        }
+        EXPECT_TRUE(WaitLong([&] { return Linked(eqOut, sink); }));
+        const std::map<std::string, double> props = EqualiserProps();
+        EXPECT_EQ(props.count("eq_band_6:Gain") ? props.at("eq_band_6:Gain") : 99,
+                  round == 0 ? -7 : 5);
+        if (voice) {
+            EXPECT_TRUE(WaitLong([&] { return Linked(source, voiceIn); }));
+            EXPECT_EQ(NodeProps(voiceIn)["pitch:Semitones"], round == 0 ? -4 : 7);
+        }
+
+        // Unplugged: the filters go (no sound of theirs to another device)
+        // and keep what is set meanwhile.
+        ASSERT_TRUE(UnplugNode(sink));
+        if (voice) {
+            ASSERT_TRUE(UnplugNode(source));
+        }
+        EXPECT_TRUE(WaitLong([&] { return EqualiserProps().empty(); }));
+        if (voice) {
+            EXPECT_TRUE(WaitLong([&] { return NodeProps(voiceIn).empty(); }));
+        }
+        EXPECT_FALSE(filters.EqualiserLoaded());
+        EXPECT_TRUE(filters.EqualiserWanted());
+        EXPECT_TRUE(filters.SetGains({0, 0, 0, 0, 0, 5, 0, 0, 0, 0}));
+        if (voice) {
+            EXPECT_TRUE(filters.SetSemitones(7));
+        }
+    }
+
+    // Switched off while away: a sink plugged in later brings nothing back.
+    filters.UnloadEqualiser();
+    filters.UnloadVoice();
+    EXPECT_FALSE(filters.SetGains(std::vector<int>(10, 1)));
+    ASSERT_TRUE(PlugNullNode(sink, "Audio/Sink", "FL FR"));
+    ASSERT_TRUE(WaitLong([&] { return NodeId(DumpObjects(), sink) >= 0; }));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(EqualiserProps().empty());
+}
+
 TEST(PipeWireEqualiser, ArgumentsNameTheBandsAndTheTarget) {
     const std::string args = EqualiserChainArgs("alsa_output.usb-headset", {1, 2, 3});
     EXPECT_NE(args.find("name = eq_band_10 label = bq_peaking control = { \"Freq\" = 16000"),

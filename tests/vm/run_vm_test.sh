@@ -9,6 +9,8 @@ set -euo pipefail
 
 test_program=${1:?usage: run_vm_test.sh KERNEL_HID_TEST UHID_BRIDGE}
 bridge_program=${2:?usage: run_vm_test.sh KERNEL_HID_TEST UHID_BRIDGE}
+headset_test=${3:-}
+gadget_program=${4:-}
 guest_timeout=${R730_VM_TIMEOUT:-150}
 marker="VM-TEST-RESULT:"
 
@@ -41,7 +43,9 @@ if [[ -z "$busybox" ]] || ! { LC_ALL=C ldd "$busybox" 2>&1 || true; } | grep -q 
   echo "error: a static busybox is needed (package busybox-static)" >&2
   exit 1
 fi
-for f in "$test_program" "$bridge_program"; do
+programs=("$test_program" "$bridge_program")
+[[ -n "$headset_test" ]] && programs+=("$headset_test" "$gadget_program")
+for f in "${programs[@]}"; do
   [[ -x "$f" ]] || { echo "error: $f is not built" >&2; exit 1; }
 done
 
@@ -82,10 +86,40 @@ for m in evdev misc/uinput; do
   esac
 done
 
+# The headset on a real USB stack: the emulated USB controller with gadgetfs,
+# usbhid and snd-usb-audio with what they need, in loading order (a module the
+# kernel lacks is left out; the headset test then says so and skips).
+usb_modules=(drivers/usb/common/usb-common drivers/usb/core/usbcore drivers/usb/gadget/udc/udc-core
+  drivers/usb/gadget/udc/dummy_hcd drivers/usb/gadget/legacy/gadgetfs drivers/hid/usbhid/usbhid
+  sound/soundcore sound/core/snd sound/core/snd-timer sound/core/snd-pcm sound/core/snd-hwdep
+  sound/core/snd-seq-device sound/core/snd-rawmidi drivers/media/mc/mc sound/usb/snd-usbmidi-lib
+  sound/usb/snd-usb-audio)
+usb_loaded=""
+if [[ -n "$headset_test" ]]; then
+  mkdir -p "$root/modules/usb"
+  for m in "${usb_modules[@]}"; do
+    src=$(compgen -G "$modules/../../$m.ko*" | head -n1) || continue
+    name=$(basename "$m")
+    case "$src" in
+      *.ko.xz) xz -dc "$src" >"$root/modules/usb/$name.ko" ;;
+      *.ko.zst) zstd -qdc "$src" >"$root/modules/usb/$name.ko" ;;
+      *.ko) cp "$src" "$root/modules/usb/$name.ko" ;;
+      *) continue ;;
+    esac
+    usb_loaded+=" $name"
+  done
+  cp "$headset_test" "$root/bin/kernel_headset_test"
+  cp "$gadget_program" "$root/bin/r730-headset-gadget"
+  # alsa-lib reads its configuration to open a card's mixer.
+  for f in alsa.conf cards ctl pcm; do
+    [[ -e /usr/share/alsa/$f ]] && { mkdir -p "$root/usr/share/alsa"; cp -r "/usr/share/alsa/$f" "$root/usr/share/alsa/"; }
+  done
+fi
+
 # The programs and every library ldd names, at the same paths.
 cp "$test_program" "$root/bin/kernel_hid_test"
 cp "$bridge_program" "$root/bin/r730-uhid-bridge"
-libs=$(for f in "$test_program" "$bridge_program"; do
+libs=$(for f in "${programs[@]}"; do
   ldd "$f" | awk '$2 == "=>" && $3 ~ /^\// {print $3} $1 ~ /^\// {print $1}'
 done | sort -u)
 for lib in $libs; do
@@ -103,11 +137,17 @@ mount -t devtmpfs dev /dev
 for m in hid hid-generic uhid; do insmod /modules/\$m.ko || echo "insmod \$m failed"; done
 for m in evdev uinput; do [ -f /modules/\$m.ko ] && insmod /modules/\$m.ko; done
 cd /tmp
-if R730_UHID_BRIDGE=/bin/r730-uhid-bridge /bin/kernel_hid_test --gtest_color=no; then
-  echo "$marker PASS"
-else
-  echo "$marker FAIL"
+result=PASS
+start=\$(cut -d' ' -f1 /proc/uptime)
+R730_UHID_BRIDGE=/bin/r730-uhid-bridge /bin/kernel_hid_test --gtest_color=no || result=FAIL
+echo "kernel_hid_test took \$start..\$(cut -d' ' -f1 /proc/uptime) s of uptime"
+if [ -x /bin/kernel_headset_test ]; then
+  for m in$usb_loaded; do insmod /modules/usb/\$m.ko || echo "insmod \$m failed"; done
+  start=\$(cut -d' ' -f1 /proc/uptime)
+  /bin/kernel_headset_test --gtest_color=no || result=FAIL
+  echo "kernel_headset_test took \$start..\$(cut -d' ' -f1 /proc/uptime) s of uptime"
 fi
+echo "$marker \$result"
 poweroff -f
 EOF
 chmod +x "$root/init"
