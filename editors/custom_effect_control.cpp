@@ -4,7 +4,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
@@ -29,6 +32,18 @@ constexpr ModeRow kModeRows[] = {{1, "light_custom_mode_static"},
 
 uint32_t ArgbOf(const EffectStep& s) {
     return 0xFF000000u | uint32_t{s.red} << 16 | uint32_t{s.green} << 8 | s.blue;
+}
+
+// The swatch of a colourful step.
+QPixmap RainbowSwatch() {
+    QPixmap swatch(16, 16);
+    QLinearGradient gradient(0, 0, 16, 0);
+    const QColor stops[] = {Qt::red, Qt::yellow, Qt::green, Qt::cyan, Qt::blue, Qt::magenta};
+    for (int i = 0; i < 6; ++i)
+        gradient.setColorAt(i / 5.0, stops[i]);
+    QPainter painter(&swatch);
+    painter.fillRect(swatch.rect(), gradient);
+    return swatch;
 }
 
 QString Hex(uint32_t argb) {
@@ -207,8 +222,8 @@ void CCustomEffectControlUI::ShowSteps() {
         for (size_t i = 0; i < model_.Steps().size(); ++i) {
             auto* item = new QListWidgetItem(StepText(i, model_.Steps()[i]), steps_);
             const EffectStep& s = model_.Steps()[i];
-            if (!s.multiColor)
-                item->setData(Qt::DecorationRole, QColor::fromRgb(ArgbOf(s)));
+            item->setData(Qt::DecorationRole, s.multiColor ? QVariant(RainbowSwatch())
+                                                           : QVariant(QColor::fromRgb(ArgbOf(s))));
         }
         steps_->setCurrentRow(model_.SelectedStep());
     }
