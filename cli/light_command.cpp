@@ -408,10 +408,21 @@ int RunLightCommand(const char* kind, int argc, char** argv, int first, std::FIL
     e.SetEffectList(data.effectNames, data.visible);
     e.Show(data.light);
     if (verb == "show") {
-        if (a.json)
-            PrintJson(out, LightJson(e.Light(), data.effectNames));
-        else
+        // A user-defined effect is named by its place in the library.
+        const int played = PlayedCustomEffect(*d);
+        const bool user = played >= 0 && static_cast<size_t>(played) < data.customNames.size();
+        if (a.json) {
+            Json::Value v = LightJson(e.Light(), data.effectNames);
+            v["user_effect"] = user ? played : -1;
+            if (user)
+                v["effect_name"] = data.customNames[static_cast<size_t>(played)];
+            PrintJson(out, v);
+        } else {
             PrintLight(out, e.Light(), data.effectNames);
+            if (user)
+                std::fprintf(out, "user effect: %d (%s)\n", played,
+                             data.customNames[static_cast<size_t>(played)].c_str());
+        }
         return 0;
     }
     if (verb == "effects") {

@@ -67,6 +67,9 @@ TEST(LightCommand, KeyboardOverlaysAndUserDefinedEffects) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(keyboard.Profile()["LightInfo"]["CustomItem"].asInt(), 0);
     EXPECT_EQ(keyboard.Profile()["LightInfo"]["SelectItem"].asInt(), 0);  // played by the runner
+    const Json::Value shown = keyboard.Json({"light", "show"});
+    EXPECT_EQ(shown["user_effect"].asInt(), 0) << shown;
+    EXPECT_EQ(shown["effect_name"].asString(), "Police");
     EXPECT_EQ(keyboard.Run({"light", "custom", "delete", "0"}).exitCode, 0);
     EXPECT_EQ(keyboard.Json({"light", "custom", "list"}).size(), 0u);
     EXPECT_EQ(keyboard.Run({"light", "custom", "delete", "0"}).exitCode, 2);
