@@ -12,6 +12,7 @@
 #include "cli/discovery_session.h"
 #include "cli/locked_folder.h"
 #include "cli/result_text.h"
+#include "devices/custom_effect_apply.h"
 #include "devices/device_kind.h"
 #include "devices/light_apply.h"
 #include "devices/light_editor.h"
@@ -270,14 +271,22 @@ int Custom(const char* kind, CZentrelUSBDevice& d, const Words& a, std::FILE* ou
         return 0;
     }
     if (verb == "new" && w.size() == 3) {
-        std::string id;
-        r = CreateCustomEffect(library, row, w[2], {}, &id);
+        const CustomEffectChange c = CreateDeviceCustomEffect(d, w[2]);
+        r = c.result;
         if (r == 0)
-            std::fprintf(out, "created %s (%s)\n", w[2].c_str(), id.c_str());
+            std::fprintf(out, "created %s (%s)\n", w[2].c_str(), c.guid.c_str());
     } else if (verb == "rename" && w.size() == 4 && needIndex(2)) {
-        r = RenameCustomEffect(library, row, static_cast<size_t>(index), w[3]);
+        r = RenameDeviceCustomEffect(d, index, w[3]).result;
+    } else if (verb == "select" && w.size() == 3 && needIndex(2)) {
+        const CustomEffectChange c = PlayDeviceCustomEffect(d, index);
+        r = c.result;
+        if (r == 0)
+            return Status(kind, "custom select", c.commit, err);
     } else if (verb == "delete" && w.size() == 3 && needIndex(2)) {
-        r = DeleteCustomEffect(library, row, static_cast<size_t>(index));
+        const CustomEffectChange c = DeleteDeviceCustomEffect(d, index);
+        r = c.result;
+        if (r == 0 && c.applied && !c.commit.ok())
+            return Status(kind, "custom delete", c.commit, err);
     } else if (verb == "steps" && needIndex(2)) {
         if (w.size() == 3 || (w.size() == 4 && w[3] == "show")) {
             int read = 0;
@@ -314,15 +323,19 @@ int Custom(const char* kind, CZentrelUSBDevice& d, const Words& a, std::FILE* ou
                                       "(MODE: breathing, static, flash, wave, cycle)");
             steps.push_back(s);
         }
-        r = WriteCustomEffectSteps(library, row, static_cast<size_t>(index), steps);
+        r = SaveDeviceCustomEffect(d, index, steps).result;
     } else {
         return Usage(err,
-                     "custom list | new NAME | rename INDEX NAME | delete INDEX | steps INDEX "
-                     "[show | STEP...]");
+                     "custom list | new NAME | rename INDEX NAME | select INDEX | delete INDEX | "
+                     "steps INDEX [show | STEP...]");
     }
     if (r != 0) {
-        std::fprintf(err, "r730ctl: %s light custom %s: %s\n", kind, verb.c_str(),
-                     std::strerror(r));
+        const bool named = verb == "new" || verb == "rename";
+        const std::string why = named && r == EEXIST ? "an effect of that name exists"
+                                : named && r == EINVAL
+                                    ? "a name is 1-64 bytes of text without control characters"
+                                    : std::strerror(r);
+        std::fprintf(err, "r730ctl: %s light custom %s: %s\n", kind, verb.c_str(), why.c_str());
         return 1;
     }
     return 0;
@@ -395,10 +408,21 @@ int RunLightCommand(const char* kind, int argc, char** argv, int first, std::FIL
     e.SetEffectList(data.effectNames, data.visible);
     e.Show(data.light);
     if (verb == "show") {
-        if (a.json)
-            PrintJson(out, LightJson(e.Light(), data.effectNames));
-        else
+        // A user-defined effect is named by its place in the library.
+        const int played = PlayedCustomEffect(*d);
+        const bool user = played >= 0 && static_cast<size_t>(played) < data.customNames.size();
+        if (a.json) {
+            Json::Value v = LightJson(e.Light(), data.effectNames);
+            v["user_effect"] = user ? played : -1;
+            if (user)
+                v["effect_name"] = data.customNames[static_cast<size_t>(played)];
+            PrintJson(out, v);
+        } else {
             PrintLight(out, e.Light(), data.effectNames);
+            if (user)
+                std::fprintf(out, "user effect: %d (%s)\n", played,
+                             data.customNames[static_cast<size_t>(played)].c_str());
+        }
         return 0;
     }
     if (verb == "effects") {

@@ -16,16 +16,26 @@ LightEditorData ReadLightEditorData(CZentrelUSBDevice& device) {
     d.visible = lists.visible;
     d.modes = lists.modes;
     d.customNames = lists.customNames;
+    d.playsCustom.resize(256);
+    for (int n = 0; n < 256; ++n)
+        d.playsCustom[static_cast<size_t>(n)] = device.PlaysCustomEffect(static_cast<uint8_t>(n));
     d.ledCount = device.LedCount();
     if (CBasicProfiledata* profile = device.ProfileData()) {
         d.valid = true;
         d.audio = profile->GetAudioLightInfo();
         d.overlays = profile->GetLightList();
+        d.customItem = profile->GetCustomEffectItem();
     }
     return d;
 }
 
 DeviceCommit ApplyLightInfo(CZentrelUSBDevice& device, const LightInfo& light) {
+    CBasicProfiledata* profile = device.ProfileData();
+    const bool same = device.LightState().selectItem == light.selectItem;
+    return ApplyLightInfo(device, light, profile && same ? profile->GetCustomEffectItem() : -1);
+}
+
+DeviceCommit ApplyLightInfo(CZentrelUSBDevice& device, const LightInfo& light, int customItem) {
     DeviceCommit c;
     CBasicProfiledata* profile = device.ProfileData();
     if (!profile) {
@@ -43,6 +53,7 @@ DeviceCommit ApplyLightInfo(CZentrelUSBDevice& device, const LightInfo& light) {
                          (now[2] & 0x00FFFFFFu) | uint32_t{light.zzccLedMode} << 24,
                          packed(light.customGroup, light.oldLedMode, 0, 0));
     profile->SetLightInfo(device.LightState());
+    profile->SetCustomEffectItem(customItem);
     c.saved = profile->Save();
     device.LoadLightSettings();
     c.sent = device.SendEditedSettings();

@@ -23,6 +23,8 @@ struct LightEditorData {
     std::vector<bool> visible;
     std::vector<int> modes;
     std::vector<std::string> customNames;
+    std::vector<bool> playsCustom;  // per effect number 0-255: the custom runner plays it
+    int customItem = -1;            // the profile's "CustomItem"
     std::vector<LightListItem> overlays;
     size_t ledCount = 0;
 };
@@ -32,8 +34,11 @@ LightEditorData ReadLightEditorData(CZentrelUSBDevice& device);
 
 // The light state `light` taken by the device, its profile saved, its light
 // settings reloaded and its settings written. A device without a profile
-// saves nothing (EINVAL) and writes nothing.
+// saves nothing (EINVAL) and writes nothing. The profile's "CustomItem" is
+// kept while the effect stays the same and dropped with another effect.
 DeviceCommit ApplyLightInfo(CZentrelUSBDevice& device, const LightInfo& light);
+// The same with the user-defined effect "CustomItem" (-1: none) set as well.
+DeviceCommit ApplyLightInfo(CZentrelUSBDevice& device, const LightInfo& light, int customItem);
 // The audio-light record kept in the profile (nothing is written to the device).
 DeviceCommit ApplyAudioLight(CZentrelUSBDevice& device, const AudioLightInfo& audio);
 // The per-LED overlay list kept in the profile ("LightList") and drawn from

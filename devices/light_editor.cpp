@@ -27,6 +27,61 @@ bool LightEditor::SelectEffect(int index) {
     if (index < 0 || index > 0xFF || static_cast<size_t>(index) >= names_.size())
         return false;
     light_.selectItem = static_cast<uint8_t>(index);
+    customItem_ = -1;
+    return true;
+}
+
+void LightEditor::SetCustomEffects(std::vector<std::string> names, std::vector<bool> playsCustom) {
+    customNames_ = std::move(names);
+    playsCustom_ = std::move(playsCustom);
+}
+
+int LightEditor::RowCount() const {
+    const int builtIn = static_cast<int>(names_.size());
+    return customNames_.empty() ? builtIn : builtIn + 1 + static_cast<int>(customNames_.size());
+}
+
+int LightEditor::SeparatorRow() const {
+    return customNames_.empty() ? -1 : static_cast<int>(names_.size());
+}
+
+bool LightEditor::PlaysCustom(int effect) const {
+    return effect >= 0 && static_cast<size_t>(effect) < playsCustom_.size() &&
+           playsCustom_[static_cast<size_t>(effect)];
+}
+
+int LightEditor::SelectedCustomEffect() const {
+    if (!PlaysCustom(light_.selectItem))
+        return -1;
+    const int place = customItem_ >= 0 ? customItem_ : light_.selectItem;
+    return static_cast<size_t>(place) < customNames_.size() ? place : -1;
+}
+
+int LightEditor::SelectedRow() const {
+    if (const int custom = SelectedCustomEffect(); custom >= 0)
+        return SeparatorRow() + 1 + custom;
+    return light_.selectItem < names_.size() ? light_.selectItem : -1;
+}
+
+bool LightEditor::SelectRow(int row) {
+    if (row < 0 || row >= RowCount() || row == SeparatorRow())
+        return false;
+    if (row < static_cast<int>(names_.size()))
+        return SelectEffect(row);
+    const int place = row - SeparatorRow() - 1;
+    int number = PlaysCustom(place) ? place : -1;
+    // Otherwise the device's first custom number, a hidden entry of the list
+    // when it has one.
+    for (int n = 0; number < 0 && n < static_cast<int>(playsCustom_.size()); ++n)
+        if (PlaysCustom(n) && static_cast<size_t>(n) < names_.size() && !visible_[n])
+            number = n;
+    for (int n = 0; number < 0 && n < static_cast<int>(playsCustom_.size()) && n <= 0xFF; ++n)
+        if (PlaysCustom(n))
+            number = n;
+    if (number < 0 || number > 0xFF)
+        return false;
+    light_.selectItem = static_cast<uint8_t>(number);
+    customItem_ = place;
     return true;
 }
 

@@ -30,6 +30,27 @@ class LightEditor {
     int MaxBrightness() const { return maxBrightness_; }
     int MaxSpeed() const { return maxSpeed_; }
 
+    // The user-defined effects (the library row's names) and which effect
+    // numbers the device plays with its custom step runner (index = number).
+    void SetCustomEffects(std::vector<std::string> names, std::vector<bool> playsCustom);
+    const std::vector<std::string>& CustomNames() const { return customNames_; }
+    // The effect list as the panel shows it: the built-in effects, then, when
+    // there are user-defined effects, a separator row and the user's effects.
+    int RowCount() const;
+    int SeparatorRow() const;  // -1 without user-defined effects
+    // The row of the light state's effect, or -1.
+    int SelectedRow() const;
+    // A built-in row selects that effect; a user's row selects the effect
+    // through a number the device plays with the custom runner (the entry's
+    // own place when it is one, so that "SelectItem" alone still names it),
+    // with "CustomItem" = its place. False for the separator or a bad row.
+    bool SelectRow(int row);
+    // The user-defined effect being played (its place in the row), or -1.
+    int SelectedCustomEffect() const;
+    // The profile's "CustomItem" (-1: none) kept with the light state.
+    int CustomItem() const { return customItem_; }
+    void ShowCustomItem(int item) { customItem_ = item < 0 ? -1 : item; }
+
     // The light state shown and edited.
     void Show(const LightInfo& light) { light_ = light; }
     const LightInfo& Light() const { return light_; }
@@ -56,6 +77,8 @@ class LightEditor {
     bool SetCustomGroup(int group);
 
   private:
+    bool PlaysCustom(int effect) const;
+
     int panelType_ = kLightPanelOther;
     bool sameModeAllowed_ = true;
     std::vector<std::string> names_;
@@ -63,6 +86,9 @@ class LightEditor {
     int maxBrightness_ = kLightLevelMax;
     int maxSpeed_ = kLightLevelMax;
     LightInfo light_;
+    std::vector<std::string> customNames_;
+    std::vector<bool> playsCustom_;
+    int customItem_ = -1;
 };
 
 // The audio colour being edited: the foreground colour when "ColorTypeFlags"

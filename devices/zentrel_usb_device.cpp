@@ -113,6 +113,10 @@ void CZentrelUSBDevice::LoadLightLibraryFiles() {
     LoadLightLibrary(defaults, library, libraryRow_, library_);
 }
 
+bool CZentrelUSBDevice::PlaysCustomEffect(uint8_t effect) const {
+    return EffectTable(effect) == LightStep::Custom;
+}
+
 void CZentrelUSBDevice::SetLightControl(bool on) {
     lightControl_ = on;
     if (on && deviceType_ == kTypeKeyboard)

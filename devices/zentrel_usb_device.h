@@ -92,6 +92,9 @@ class CZentrelUSBDevice {
     // Reads "default_light.json" and the device's library file into the
     // library lists (the device's row of each).
     void LoadLightLibraryFiles();
+    // The effect number is played by the custom step runner (a user-defined
+    // effect) rather than by one of the device's own effects.
+    bool PlaysCustomEffect(uint8_t effect) const;
 
     // ---- light control (command 28) ----
     void SetLightControl(bool on);

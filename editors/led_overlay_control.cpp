@@ -54,6 +54,10 @@ CLedOverlayControlUI::CLedOverlayControlUI(TextLookup text, ColourPicker pickCol
     count_->setWordWrap(true);
     mode_ = new QComboBox(this);
     mode_->setObjectName("led_overlay_mode");
+    // Its longest mode text would otherwise set the panel's narrowest width
+    // (wider than the lighting column at 150 %).
+    mode_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    mode_->setMinimumContentsLength(12);
     brightnessCaption_ = new QLabel(this);
     brightness_ = LevelSlider("led_overlay_brightness", this);
     brightness_->setValue(kLightLevelMax);

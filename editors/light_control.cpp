@@ -130,7 +130,11 @@ bool CLightControlUI::SameMode() const {
 }
 
 void CLightControlUI::ShowData(const LightEditorData& read) {
-    if (read.effectNames != model_.EffectNames() || read.visible != model_.Visible())
+    const bool customChanged = read.customNames != model_.CustomNames();
+    model_.SetCustomEffects(read.customNames, read.playsCustom);
+    model_.ShowCustomItem(read.customItem);
+    if (customChanged || read.effectNames != model_.EffectNames() ||
+        read.visible != model_.Visible())
         SetEffectList(read.effectNames, read.visible, kLightLevelMax, kLightLevelMax);
     ShowLightInfo(read.light);
     ShowAudioLight(read.audio);
@@ -151,6 +155,14 @@ void CLightControlUI::SetEffectList(const std::vector<std::string>& names,
             if (view)
                 view->setRowHidden(static_cast<int>(i), !model_.Visible()[i]);
         }
+        // The user's own effects after a separator.
+        if (model_.SeparatorRow() >= 0)
+            effects_->insertSeparator(model_.SeparatorRow());
+        for (const std::string& custom : model_.CustomNames()) {
+            const QString name = QString::fromStdString(custom);
+            effects_->addItem(name);
+            effects_->setItemData(effects_->count() - 1, name, Qt::ToolTipRole);
+        }
     }
     for (auto [slider, max] : {std::pair{brightness_, maxBrightness}, std::pair{speed_, maxSpeed}})
         if (slider) {
@@ -163,7 +175,8 @@ void CLightControlUI::ShowLightInfo(const LightInfo& light) {
     model_.Show(light);
     if (effects_) {
         QSignalBlocker block(effects_);
-        effects_->setCurrentIndex(light.selectItem < effects_->count() ? light.selectItem : -1);
+        effects_->setCurrentIndex(model_.SelectedRow() < effects_->count() ? model_.SelectedRow()
+                                                                           : -1);
     }
     for (auto [slider, value] :
          {std::pair{brightness_, light.light}, std::pair{speed_, light.speed}})
@@ -279,7 +292,10 @@ void CLightControlUI::Apply() {
     if (!binding_.post)
         return;
     const LightInfo light = model_.Light();
-    binding_.post("light", [light](CZentrelUSBDevice& d) { return ApplyLightInfo(d, light); });
+    const int customItem = model_.CustomItem();
+    binding_.post("light", [light, customItem](CZentrelUSBDevice& d) {
+        return ApplyLightInfo(d, light, customItem);
+    });
 }
 
 void CLightControlUI::ApplyAudio() {
@@ -353,9 +369,10 @@ bool CLightControlUI::HandleNotify(const QString& type, const QString& name) {
             return false;
         const int item = combo->currentIndex();
         if (name == "light_combo_modeSelect") {
-            if (model_.SelectEffect(item)) {
+            if (model_.SelectRow(item)) {
                 UpdateLayout();
                 Apply();
+                emit effectChosen();
             }
         } else if (name == "light_combo_ZZCCmodeSelect") {
             if (model_.SetZzccMode(item))

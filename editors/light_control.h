@@ -71,6 +71,8 @@ class CLightControlUI : public QWidget {
 
   signals:
     void sameModeChanged(bool on);
+    // Another effect was chosen in the effect list (built-in or the user's).
+    void effectChosen();
 
   private:
     template <class T>

@@ -63,6 +63,12 @@ class CBasicProfiledata {
     // "LightInfo"; missing: all zero.
     LightInfo GetLightInfo();
     void SetLightInfo(const LightInfo& info);
+    // The user-defined effect a custom "SelectItem" plays: its place in the
+    // library's row, kept as "LightInfo" "CustomItem". Without the member
+    // (-1) the place is "SelectItem" itself, as profiles without it mean.
+    static constexpr char kCustomItemKey[] = "CustomItem";
+    int GetCustomEffectItem() const;
+    void SetCustomEffectItem(int item);  // below 0: the member is removed
     // "AudioLightInfo"; missing: all zero; "ColorTypeFlags" always reads 1.
     AudioLightInfo GetAudioLightInfo();
     void SetAudioLightInfo(const AudioLightInfo& info);
@@ -87,7 +93,8 @@ class CBasicProfiledata {
     int GetLibraryRow() const { return m_libraryRow; }
     // Reads the lighting library at path (a null value when unreadable).
     Json::Value LoadLibrary(const std::string& path);
-    // The steps of the custom effect that the light info's "SelectItem" picks
+    // The steps of the custom effect that the light info's "CustomItem" (or,
+    // without it, "SelectItem") picks
     // in the library's "LightInfo"[library row] row: the file "Guid" +
     // ".light", a relative Guid taken in the folder of the library file.
     // Empty when there is no library, entry, Guid or readable effect file.

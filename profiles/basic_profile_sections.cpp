@@ -15,6 +15,19 @@ void CBasicProfiledata::SetLightInfo(const LightInfo& info) {
     WriteLightInfo(pjson::ObjectMember(m_document, "LightInfo"), info);
 }
 
+int CBasicProfiledata::GetCustomEffectItem() const {
+    const Json::Value& item = pjson::At(pjson::At(m_document, "LightInfo"), kCustomItemKey);
+    return item.isInt() && item.asInt() >= 0 ? item.asInt() : -1;
+}
+
+void CBasicProfiledata::SetCustomEffectItem(int item) {
+    Json::Value& section = pjson::ObjectMember(m_document, "LightInfo");
+    if (item >= 0)
+        section[kCustomItemKey] = item;
+    else
+        section.removeMember(kCustomItemKey);
+}
+
 AudioLightInfo CBasicProfiledata::GetAudioLightInfo() {
     const Json::Value& section = pjson::At(m_document, "AudioLightInfo");
     m_audioLightInfo = section.isObject() ? ReadAudioLightInfo(section) : AudioLightInfo{};

@@ -23,6 +23,27 @@ bool Blank(const std::string& name) {
     return name.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
+// Well-formed UTF-8 without control characters.
+bool PrintableUtf8(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x20 || c == 0x7F)
+            return false;
+        const size_t length = c < 0x80         ? 1
+                              : (c >> 5) == 6  ? 2
+                              : (c >> 4) == 14 ? 3
+                              : (c >> 3) == 30 ? 4
+                                               : 0;
+        if (length == 0 || (length > 1 && c < 0xC2) || i + length > s.size())
+            return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
 // The row of the library document, made an array (and the rows before it) when missing.
 Json::Value& Row(Json::Value& library, int row) {
     if (!library.isObject())
@@ -79,6 +100,16 @@ std::string CustomEffectFilePath(const std::string& guid, const std::string& lib
     return libraryPath.substr(0, slash + 1) + file;
 }
 
+int CheckCustomEffectName(const std::vector<CustomEffectEntry>& entries, const std::string& name,
+                          size_t self) {
+    if (Blank(name) || name.size() > kCustomEffectNameBytes || !PrintableUtf8(name))
+        return EINVAL;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (i != self && entries[i].name == name)
+            return EEXIST;
+    return 0;
+}
+
 std::vector<CustomEffectEntry> ReadCustomEffects(const std::string& libraryPath, int row) {
     std::vector<CustomEffectEntry> entries;
     const Json::Value library = CJsonFileUtil::ReadJsonFile(libraryPath);
@@ -100,8 +131,10 @@ std::vector<CustomEffectEntry> ReadCustomEffects(const std::string& libraryPath,
 
 int CreateCustomEffect(const std::string& libraryPath, int row, const std::string& name,
                        const std::vector<EffectStep>& steps, std::string* guid) {
-    if (row < 0 || Blank(name))
+    if (row < 0)
         return EINVAL;
+    if (const int r = CheckCustomEffectName(ReadCustomEffects(libraryPath, row), name); r != 0)
+        return r;
     Json::Value library = CJsonFileUtil::ReadJsonFile(libraryPath);
     const std::string id = FreshId(libraryPath, library, row);
     if (const int r = CJsonFileUtil::WriteJsonFile(CustomEffectFilePath(id, libraryPath),
@@ -123,11 +156,12 @@ int CreateCustomEffect(const std::string& libraryPath, int row, const std::strin
 
 int RenameCustomEffect(const std::string& libraryPath, int row, size_t index,
                        const std::string& name) {
-    if (Blank(name))
-        return EINVAL;
     Json::Value library = CJsonFileUtil::ReadJsonFile(libraryPath);
     if (!Entry(library, row, index))
         return ENOENT;
+    if (const int r = CheckCustomEffectName(ReadCustomEffects(libraryPath, row), name, index);
+        r != 0)
+        return r;
     Row(library, row)[static_cast<Json::ArrayIndex>(index)]["LightName"] = name;
     return CJsonFileUtil::WriteJsonFile(libraryPath, library);
 }

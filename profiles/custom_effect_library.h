@@ -5,7 +5,8 @@
 // (LoadLightLibrary, LoadCustomEffect). Ids are plain file names; an entry
 // whose id is not one is listed but its file is never touched. Files are
 // written atomically; results are 0 or an errno value (ENOENT: no such
-// entry, EINVAL: a blank name or an id that is not a plain file name). The
+// entry, EINVAL: a name refused by CheckCustomEffectName or an id that is not
+// a plain file name, EEXIST: another entry of the row has the name). The
 // caller holds the device folder's lock.
 #pragma once
 
@@ -19,7 +20,14 @@ struct CustomEffectEntry {
     std::string guid;
 };
 
+inline constexpr size_t kCustomEffectNameBytes = 64;
+
 std::vector<CustomEffectEntry> ReadCustomEffects(const std::string& libraryPath, int row);
+// 0 for a name an entry may take: not blank, no control characters, valid
+// UTF-8 of at most kCustomEffectNameBytes bytes (EINVAL otherwise), and no
+// other entry of `entries` but the one at `self` named the same (EEXIST).
+int CheckCustomEffectName(const std::vector<CustomEffectEntry>& entries, const std::string& name,
+                          size_t self = static_cast<size_t>(-1));
 // A new effect at the end of the row; its fresh id goes to *guid. The steps
 // file is written before the entry that names it.
 int CreateCustomEffect(const std::string& libraryPath, int row, const std::string& name,

@@ -28,7 +28,9 @@ std::vector<EffectStep> CBasicProfiledata::LoadCustomEffect() {
     m_effectSteps.clear();
     if (m_library.isNull())
         return m_effectSteps;
-    const std::string guid = CustomEffectGuid(m_library, m_libraryRow, m_lightInfo.selectItem);
+    const int chosen = GetCustomEffectItem();
+    const std::string guid =
+        CustomEffectGuid(m_library, m_libraryRow, chosen >= 0 ? chosen : m_lightInfo.selectItem);
     if (guid.empty())
         return m_effectSteps;
     m_effectSteps =

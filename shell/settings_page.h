@@ -23,6 +23,8 @@ class CDeviceProfileUI;
 class CMpDevicePowerUI;
 class CLightControlUI;
 class CLedOverlayControlUI;
+class CCustomEffectControlUI;
+struct CustomEffectChange;
 class LedSelectOverlay;
 
 class SettingsPage : public DevicePage {
@@ -41,12 +43,16 @@ class SettingsPage : public DevicePage {
     // panel that gives them an overlay of their own (null without a picture).
     LedSelectOverlay* LedSelection() const { return ledSelect_; }
     CLedOverlayControlUI* LedOverlayPanel() const { return overlay_; }
+    // The user's own effects below the lighting panel (null without it).
+    CCustomEffectControlUI* CustomEffectPanel() const { return custom_; }
 
   signals:
     // The lighting panel showed what the device's queue read for it.
     void lightPanelShown();
     // An edit finished on the device's queue (for tests and the busy display).
     void editDone(int saved, int sent);
+    // A request of the user's effects panel finished (0 or an errno value).
+    void customEffectDone(int result);
     // A profile was applied to the device (the key data result: 0 sent).
     void profileApplied(int keyData);
 
@@ -92,6 +98,13 @@ class SettingsPage : public DevicePage {
     // Made at the first showing of the lighting tab, once the picture is built.
     void BuildLedSelection();
     void ApplyLedOverlay(const LightListItem& item);
+    // The user's effects: the panel below the lighting panel, and its
+    // requests run on the device's queue.
+    void BuildCustomEffectPanel(QWidget* column);
+    void ShowCustomEffects();
+    struct CustomEffectJob;
+    void PostCustomEffect(const std::string& what, std::function<CustomEffectJob()> work);
+    void CustomEffectDone(const CustomEffectJob& job);
     void ShowSelectedLedItem();
     // The panel is shown for a wireless device and, on the mouse pad, while a
     // phone lies on it.
@@ -107,6 +120,7 @@ class SettingsPage : public DevicePage {
     CMpDevicePowerUI* power_ = nullptr;
     CLightControlUI* light_ = nullptr;
     CLedOverlayControlUI* overlay_ = nullptr;
+    CCustomEffectControlUI* custom_ = nullptr;
     LedSelectOverlay* ledSelect_ = nullptr;
     std::vector<LightListItem> overlays_;  // the per-LED list as last read
     uint64_t lightEdits_ = 0;              // lighting edits posted so far (UI thread)

@@ -7,6 +7,7 @@
 #include "devices/device_kind.h"
 #include "devices/light_apply.h"
 #include "editors/color_select_wnd.h"
+#include "editors/custom_effect_control.h"
 #include "editors/led_overlay_control.h"
 #include "editors/light_control.h"
 #include "shell/device_hub.h"
@@ -44,6 +45,7 @@ void SettingsPage::BuildLightPanel() {
     auto* stack = new QVBoxLayout(column);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->addWidget(light_);
+    BuildCustomEffectPanel(column);
     overlay_ =
         new CLedOverlayControlUI([](const QString& id) { return AppLanguage().Text(id); },
                                  [this](uint32_t current) { return PickColour(current); }, column);
@@ -87,6 +89,7 @@ void SettingsPage::RefreshLightPanel() {
                 if (page->lightEdits_ != editsBefore)
                     return;
                 page->light_->ShowData(read);
+                page->ShowCustomEffects();
                 page->overlays_ = read.overlays;
                 page->ShowSelectedLedItem();
                 emit page->lightPanelShown();
@@ -146,4 +149,6 @@ void SettingsPage::ApplyLedOverlay(const LightListItem& item) {
 void SettingsPage::DoRetranslate() {
     if (overlay_)
         overlay_->Retranslate();
+    if (custom_)
+        custom_->Retranslate();
 }

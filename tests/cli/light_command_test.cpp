@@ -60,6 +60,16 @@ TEST(LightCommand, KeyboardOverlaysAndUserDefinedEffects) {
     EXPECT_TRUE(effects[effects.size() - 1]["user_defined"].asBool());
     EXPECT_EQ(keyboard.Run({"light", "custom", "rename", "0", "Police"}).exitCode, 0);
     EXPECT_EQ(keyboard.Json({"light", "custom", "list"})[0]["name"].asString(), "Police");
+    run = keyboard.Run({"light", "custom", "new", "Police"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("an effect of that name exists"), std::string::npos) << run.err;
+    run = keyboard.Run({"light", "custom", "select", "0"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(keyboard.Profile()["LightInfo"]["CustomItem"].asInt(), 0);
+    EXPECT_EQ(keyboard.Profile()["LightInfo"]["SelectItem"].asInt(), 0);  // played by the runner
+    const Json::Value shown = keyboard.Json({"light", "show"});
+    EXPECT_EQ(shown["user_effect"].asInt(), 0) << shown;
+    EXPECT_EQ(shown["effect_name"].asString(), "Police");
     EXPECT_EQ(keyboard.Run({"light", "custom", "delete", "0"}).exitCode, 0);
     EXPECT_EQ(keyboard.Json({"light", "custom", "list"}).size(), 0u);
     EXPECT_EQ(keyboard.Run({"light", "custom", "delete", "0"}).exitCode, 2);

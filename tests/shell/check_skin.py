@@ -108,6 +108,16 @@ REQUIRED = {
     'skin.ui': {
         'skin_root': 'QFrame', 'skin_tab': SW, 'skin_color': PB, 'skin_image': PB, 'skin_reset': PB, 'skin_Custom': PB,
     },
+    'custom_effect_control.ui': {
+        'light_custom_layout': W, 'light_custom_name_edit': LE, 'light_custom_new_btn': PB,
+        'light_custom_rename_btn': PB, 'light_custom_delete_btn': PB, 'light_custom_edit_btn': PB,
+        'light_custom_steps_layout': W, 'light_custom_steps_title': LA, 'light_custom_step_list': 'QListWidget',
+        'light_custom_step_add': PB, 'light_custom_step_remove': PB, 'light_custom_step_up': PB,
+        'light_custom_step_down': PB, 'light_custom_step_mode': CO, 'light_custom_step_brightness': SL,
+        'light_custom_step_speed': SL, 'light_custom_step_colour': PB, 'light_custom_step_multicolour': CB,
+        'light_custom_step_reverse': CB, 'light_custom_step_time': 'QSpinBox', 'light_custom_save_btn': PB,
+        'light_custom_cancel_btn': PB,
+    },
 }
 
 # ids the program looks up itself (not through a layout)

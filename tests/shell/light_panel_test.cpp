@@ -3,19 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QSlider>
+#include <QSpinBox>
+#include <QTimer>
 
+#include <cerrno>
 #include <memory>
 
 #include "devices/zentrel_keyboard_device.h"
 #include "devices/zentrel_mouse_device.h"
 #include "editors/color_select_wnd.h"
+#include "editors/custom_effect_control.h"
 #include "editors/light_control.h"
 #include "profiles/json_file_util.h"
 #include "shell/device_hub.h"
 #include "shell/language.h"
+#include "shell/led_dot.h"
 #include "shell/main_window.h"
 #include "shell/settings_page.h"
 #include "shell/skin.h"
@@ -127,6 +135,80 @@ TEST_F(LightPanelTest, KeyboardEffectsAndDirection) {
     EditAndWait([&] { Pick(Control<QComboBox>("light_combo_ZZCCmodeSelect"), 2); });
     EXPECT_EQ(ProfileLight()["ZZCCLedMode"].asInt(), 2);
     EXPECT_EQ(Settings(SimKind::Keyboard)[18], 2);
+}
+
+// A user's effect made, edited and played through the named controls.
+TEST_F(LightPanelTest, AUsersEffectIsCreatedEditedAndPlayed) {
+    ASSERT_NO_FATAL_FAILURE(Start("mouse"));
+    ASSERT_NE(Page()->CustomEffectPanel(), nullptr);
+    auto waitCustom = [&](auto request) {
+        int result = -1;
+        auto c =
+            QObject::connect(Page(), &SettingsPage::customEffectDone, [&](int r) { result = r; });
+        request();
+        EXPECT_TRUE(WaitFor([&] { return result >= 0; }));
+        QObject::disconnect(c);
+        return result;
+    };
+    Control<QLineEdit>("light_custom_name_edit")->setText("Lime");
+    ASSERT_EQ(waitCustom([&] { Control<QAbstractButton>("light_custom_new_btn")->click(); }), 0);
+    // After the built-in effects and a separator; chosen and played at once.
+    ASSERT_EQ(Effects()->count(), 11 + 1 + 1);
+    EXPECT_EQ(Effects()->currentIndex(), 12);
+    EXPECT_EQ(Effects()->currentText(), "Lime");
+    EXPECT_EQ(ProfileLight()["SelectItem"].asInt(), 9);
+    EXPECT_EQ(ProfileLight()["CustomItem"].asInt(), 0);
+    EXPECT_TRUE(Control<QLineEdit>("light_custom_name_edit")->text().isEmpty());
+
+    // Its steps: the colour through the colour dialog, then a second step.
+    ASSERT_FALSE(Control<QWidget>("light_custom_steps_layout")->isHidden());
+    auto* steps = Control<QListWidget>("light_custom_step_list");
+    ASSERT_EQ(steps->count(), 1);
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<CColorSelectWnd*>(QApplication::activeModalWidget())) {
+            dialog->PickColour(0xFF00FF00);
+            dialog->accept();
+        }
+    });
+    Control<QAbstractButton>("light_custom_step_colour")->click();
+    Control<QAbstractButton>("light_custom_step_add")->click();
+    ASSERT_EQ(steps->count(), 2);
+    EXPECT_EQ(steps->currentRow(), 1);
+    Control<QSpinBox>("light_custom_step_time")->setValue(500);
+    EXPECT_TRUE(steps->item(1)->text().contains("#00FF00"));
+    EXPECT_TRUE(steps->item(1)->text().contains("500 ms"));
+    ASSERT_EQ(waitCustom([&] { Control<QAbstractButton>("light_custom_save_btn")->click(); }), 0);
+    EXPECT_FALSE(Control<QWidget>("light_custom_save_btn")->isEnabled());
+
+    // Another effect, then the user's again: the picture shows its colour.
+    EditAndWait([&] { Pick(Effects(), 3); });
+    EXPECT_FALSE(ProfileLight().isMember("CustomItem"));
+    EditAndWait([&] { Pick(Effects(), 12); });
+    EXPECT_EQ(ProfileLight()["CustomItem"].asInt(), 0);
+    auto* led = Control<CLedDotUI>("light_0");
+    ASSERT_NE(led, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return led->Colour() == QColor(0, 254, 0); }, 8000))
+        << led->Colour().name().toStdString();
+
+    // A second effect may not take the first one's name: the message window says so.
+    Control<QLineEdit>("light_custom_name_edit")->setText("Other");
+    ASSERT_EQ(waitCustom([&] { Control<QAbstractButton>("light_custom_new_btn")->click(); }), 0);
+    EXPECT_EQ(Effects()->currentText(), "Other");
+    QString said;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* message = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            if (auto* text = message->findChild<QLabel*>("MessageText"))
+                said = text->text();
+            message->reject();
+        }
+    });
+    closer.start(20);
+    Control<QLineEdit>("light_custom_name_edit")->setText(" Lime");
+    EXPECT_EQ(waitCustom([&] { Control<QAbstractButton>("light_custom_rename_btn")->click(); }),
+              EEXIST);
+    EXPECT_EQ(said, AppLanguage().Text("message_text_5"));
+    EXPECT_EQ(Effects()->itemText(13), "Other");
 }
 
 TEST(ColourDialog, TheCollectionSurvivesARestart) {
