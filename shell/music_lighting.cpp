@@ -89,6 +89,9 @@ void MusicLighting::Closed(int result) {
         if (const int error = settings_.SaveAudioSettings(); error != 0)
             DebugTrace("AudioFile.json not saved: error " + std::to_string(error));
     }
+    if (window_)
+        window_->deleteLater();
+    window_.clear();  // closed: another may open at once
     emit windowClosed(result);
 }
 

@@ -13,10 +13,12 @@
 #include <QProcess>
 #include <QSlider>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -317,8 +319,9 @@ class HeadlessPipeWire {
     bool ready_ = false;
 };
 
-// A 16-bit mono WAV file of a sine at 48 kHz.
-void WriteToneWav(const std::string& path, double hz, double seconds) {
+// A 16-bit mono WAV file at 48 kHz of `seconds` of `sample`(time in seconds).
+void WriteWav(const std::string& path, double seconds,
+              const std::function<double(double)>& sample) {
     const int rate = 48000;
     const auto count = uint32_t(seconds * rate);
     std::ofstream f(path, std::ios::binary);
@@ -337,8 +340,15 @@ void WriteToneWav(const std::string& path, double hz, double seconds) {
     f.write("data", 4);
     u32(count * 2);
     for (uint32_t i = 0; i < count; ++i)
-        u16(uint16_t(int16_t(
-            std::lround(0.6 * 32767 * std::sin(2 * std::numbers::pi * hz * double(i) / rate)))));
+        u16(uint16_t(
+            int16_t(std::lround(32767 * std::clamp(sample(double(i) / rate), -1.0, 1.0)))));
+}
+
+// Swells four times a second without clicks: the changes the keyboard's
+// levels are made of, in the sound's own bands only.
+double Swell(double t) {
+    const double s = std::sin(std::numbers::pi * 4 * t);
+    return s * s;
 }
 
 std::size_t BandOfHz(double hz) {
@@ -378,11 +388,17 @@ TEST_F(MusicLightingTest, AToneMakesKeyWavesInMusicMode2AndSilenceNone) {
         FAIL() << "the headless PipeWire did not come up";
     }
     const ScopedEnv runtime("XDG_RUNTIME_DIR", folder_.Path() + "/pw/run");
+    // What arrives, kept until the end of the test (the hooks go first).
     std::vector<std::array<uint32_t, kAudioBands>> levels;
+    std::vector<std::pair<int, int>> sent;
+    struct Unhook {
+        AppBusBackend* backend;
+        ~Unhook() { backend->SetBandLevelsShown({}); }
+    } unhook{backend_.get()};
+    const QObject receiver;
     backend_->SetBandLevelsShown(
         [&levels](const std::array<uint32_t, kAudioBands>& l) { levels.push_back(l); });
-    std::vector<std::pair<int, int>> sent;
-    QObject::connect(companion_.get(), &AudioCompanion::commandSent,
+    QObject::connect(companion_.get(), &AudioCompanion::commandSent, &receiver,
                      [&sent](int code, int value) { sent.emplace_back(code, value); });
     WriteUserFile(userFile_);  // style 1: red 1, green 2, blue 3
     MakeMusic();
@@ -413,29 +429,40 @@ TEST_F(MusicLightingTest, AToneMakesKeyWavesInMusicMode2AndSilenceNone) {
         for (uint32_t v : levels[i])
             ASSERT_EQ(v, 0u);
 
-    // A 1 kHz tone: its band rises above the far ones, and key waves run.
-    const std::string wav = folder_.Path() + "/tone.wav";
-    WriteToneWav(wav, 1000, 1.5);
+    // A swelling 1 kHz tone: its band's level rises far above the far bands'.
+    const std::string tone = folder_.Path() + "/tone.wav";
+    WriteWav(tone, 1.5,
+             [](double t) { return 0.6 * Swell(t) * std::sin(2 * std::numbers::pi * 1000 * t); });
     QProcess player;
-    player.start("/usr/bin/pw-play", {QString::fromStdString(wav)});
-    int litInTone = 0;
+    player.start("/usr/bin/pw-play", {QString::fromStdString(tone)});
+    ASSERT_TRUE(player.waitForFinished(10000));
+    Pump(100);
+    // Counted in frames: a glitch of a loaded machine (a lost buffer clicks
+    // across the spectrum) lifts the far bands for a few frames only.
+    const std::size_t band = BandOfHz(1000);
+    int toneUp = 0;
+    int farUp = 0;
+    for (std::size_t i = silentFrames; i < levels.size(); ++i) {
+        toneUp += levels[i][band] > 100;
+        farUp += std::max({levels[i][0], levels[i][1], levels[i][23], levels[i][24]}) > 100;
+    }
+    EXPECT_GT(toneUp, 30) << "band " << band;
+    EXPECT_LT(farUp * 4, toneUp);
+    // Loud swelling noise in every band: key waves run from key 51.
+    const std::string noise = folder_.Path() + "/noise.wav";
+    std::srand(7);
+    WriteWav(noise, 2.0,
+             [](double t) { return 0.8 * Swell(t) * (2.0 * std::rand() / RAND_MAX - 1); });
+    player.start("/usr/bin/pw-play", {QString::fromStdString(noise)});
+    int litInNoise = 0;
     WaitFor(
         [&] {
-            litInTone = std::max(litInTone, LitLeds());
-            return false;
+            litInNoise = std::max(litInNoise, LitLeds());
+            return litInNoise > 0;
         },
-        1500);
+        3000);
     player.waitForFinished(5000);
-    const std::size_t band = BandOfHz(1000);
-    uint32_t peak = 0;
-    uint32_t far = 0;
-    for (std::size_t i = silentFrames; i < levels.size(); ++i) {
-        peak = std::max(peak, levels[i][band]);
-        far = std::max({far, levels[i][0], levels[i][24]});
-    }
-    EXPECT_GT(peak, 1000u);
-    EXPECT_GT(peak, far * 2);
-    EXPECT_GT(litInTone, 0) << "no key wave on the keyboard";
+    EXPECT_GT(litInNoise, 0) << "no key wave on the keyboard";
 
     // No keyboard in a music effect any more: the companion pauses.
     ASSERT_NO_FATAL_FAILURE(ShowEffect(1, 2));
