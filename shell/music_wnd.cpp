@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -21,6 +20,8 @@ constexpr const char* kSliders[3] = {"audio_r_slider", "audio_g_slider", "audio_
 constexpr const char* kValues[3] = {"audio_r_value", "audio_g_value", "audio_b_value"};
 // Each band takes this many bars of the display (25 bands over 150 bars).
 constexpr std::size_t kBarsPerBand = 6;
+// A band level of 2000, the loudest the keyboard tells apart, fills the height.
+constexpr uint32_t kLevelScale = 4;
 
 QString TabName(int k) {
     return QString("audio_select_tab%1").arg(k + 1);
@@ -75,11 +76,8 @@ MusicWnd::MusicWnd(QWidget* owner, const AudioStyleSet& set)
         ShowStyle();
     }
     // Black bars need a light ground, whatever the skin's colours.
-    if (CAudioRecordUI* display = LevelDisplay()) {
-        QPalette ground = display->palette();
-        ground.setColor(QPalette::Window, QColor(0xd8, 0xee, 0xf5));
-        display->setPalette(ground);
-    }
+    if (CAudioRecordUI* display = LevelDisplay())
+        display->setStyleSheet("background-color: #d8eef5;");
     pump_.Attach(content_);
     connect(&pump_, &NotifyPump::notify, this, &MusicWnd::Notify);
     adjustSize();
@@ -96,8 +94,9 @@ void MusicWnd::ShowBandLevels(const std::array<uint32_t, 25>& levels) {
     std::array<int32_t, CAudioRecordUI::kLevelCount> bars{};
     for (std::size_t band = 0; band < levels.size(); ++band)
         for (std::size_t i = 0; i < kBarsPerBand; ++i)
-            bars[band * kBarsPerBand + i] =
-                static_cast<int32_t>(std::min<uint32_t>(levels[band], CAudioRecordUI::kFullLevel));
+            bars[band * kBarsPerBand + i] = static_cast<int32_t>(
+                std::min<uint32_t>(levels[band], CAudioRecordUI::kFullLevel / kLevelScale) *
+                kLevelScale);
     display->SetLevels(bars);
 }
 
