@@ -9,6 +9,13 @@
 
 namespace {
 
+// Style k of a listing, without whether it is the selected one.
+Json::Value StyleOf(const Json::Value& listing, int k) {
+    Json::Value style = listing["styles"][k];
+    style.removeMember("selected");
+    return style;
+}
+
 TEST(AudioCommand, StylesAreShownEditedAndSaved) {
     const MouseProgram audio{"--simulate=keyboard", "audio"};
     const Json::Value shipped = audio.Json({"styles"});
@@ -22,7 +29,7 @@ TEST(AudioCommand, StylesAreShownEditedAndSaved) {
     EXPECT_EQ(v["styles"][3]["red"].asInt(), 9);
     EXPECT_EQ(v["styles"][3]["green"].asInt(), 0);
     EXPECT_EQ(v["styles"][3]["blue"].asInt(), 4);
-    EXPECT_EQ(v["styles"][0], shipped["styles"][0]);
+    EXPECT_EQ(StyleOf(v, 0), StyleOf(shipped, 0));
     // An empty name takes the row's default name.
     v = audio.Json({"style", "1", "name", ""});
     EXPECT_EQ(v["styles"][1]["name"].asString(), "第二组");
@@ -45,7 +52,7 @@ TEST(AudioCommand, StylesAreShownEditedAndSaved) {
                                                {"monitor", "--for", "0"}})
         EXPECT_EQ(audio.Run(wrong).exitCode, 2) << (wrong.empty() ? "" : wrong.back());
     v = audio.Json({"styles"});
-    EXPECT_EQ(v["styles"][0], shipped["styles"][0]) << "a refused edit changed the file";
+    EXPECT_EQ(StyleOf(v, 0), StyleOf(shipped, 0)) << "a refused edit changed the file";
 }
 
 }  // namespace
