@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "cli/audio_command.h"
 #include "cli/battery_command.h"
 #include "cli/device_kinds.h"
 #include "cli/global_options.h"
@@ -149,6 +150,15 @@ void PrintHelpText(std::FILE* out) {
         "                       user equaliser INDEX (from 1), band N (1-10) gain -20-20,\n"
         "                       microphone and monitoring level 0-100 and switch, voice\n"
         "                       changer and its voice; then shows them\n"
+        "  audio styles [--json]\n"
+        "                       the four music styles (AudioFile.json), '*' marking the\n"
+        "                       selected one\n"
+        "  audio style INDEX [name NAME] [colour R G B] [--json]\n"
+        "                       select style INDEX (0-3), set its name (empty: the\n"
+        "                       default name) and colour levels 0-9; saved\n"
+        "  audio monitor [--for SECONDS]\n"
+        "                       capture what the desktop plays and print the 25 band\n"
+        "                       levels the keyboard would get, one line per hand-on\n"
         "  DEVICE battery [--json]\n"
         "                       the status of a mouse, keyboard or mouse pad: charge and\n"
         "                       charging state, connection, the phone lying on the pad\n"
@@ -225,6 +235,8 @@ int RunCommandIn(int argc, char** argv, int index, std::FILE* out, std::FILE* er
     }
     if (command == "monitor")
         return RunMonitorCommand(argc, argv, index + 1, out, err);
+    if (command == "audio")
+        return RunAudioCommand(argc, argv, index + 1, out, err);
     if (command == "raw")
         return RunRawCommand(argc, argv, index + 1, out, err);
     if (IsKindName(command) && index + 2 < argc && std::strcmp(argv[index + 1], "light") == 0 &&

@@ -140,6 +140,8 @@ CZentrelKeyboardDevice* AppBusBackend::FirstKeyboard() const {
 void AppBusBackend::AudioLevels(const QList<int>& values) {
     const std::vector<int32_t> copy(values.begin(), values.end());
     const std::optional<AudioFrame> block = audioFrames_.ProcessAudioFrame(copy);
+    if (bandLevelsShown_)
+        bandLevelsShown_(audioFrames_.BandLevels());
     if (!block)
         return;
     CZentrelKeyboardDevice* keyboard = FirstKeyboard();

@@ -7,6 +7,10 @@
 #include <QMap>
 #include <QObject>
 
+#include <array>
+#include <cstdint>
+#include <functional>
+
 #include "audio/audio_beat.h"
 #include "audio/audio_frame_processor.h"
 #include "shell/dbus_service.h"
@@ -20,6 +24,10 @@ class AppBusBackend : public QObject, public BusBackend {
     Q_OBJECT
   public:
     AppBusBackend(DeviceHub& hub, DeviceActions& actions, QObject* parent = nullptr);
+
+    // Told the band levels after each companion frame (may be empty).
+    using BandLevelsShown = std::function<void(const std::array<uint32_t, kAudioBands>&)>;
+    void SetBandLevelsShown(BandLevelsShown shown) { bandLevelsShown_ = std::move(shown); }
 
     // The service told when the devices present change (may be null).
     void SetService(AppBusService* service) { service_ = service; }
@@ -54,4 +62,5 @@ class AppBusBackend : public QObject, public BusBackend {
     QList<BusDeviceRow> lastRows_;
     AudioFrameProcessor audioFrames_;
     AudioBeat audioBeat_;
+    BandLevelsShown bandLevelsShown_;
 };

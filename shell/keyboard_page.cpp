@@ -21,6 +21,7 @@
 #include "shell/keyboard_picture.h"
 #include "shell/language.h"
 #include "shell/macro_editor_host.h"
+#include "shell/music_lighting.h"
 #include "shell/skin.h"
 
 namespace {
@@ -308,6 +309,11 @@ bool KeyboardPage::DoHandleNotify(const Notification& n) {
             PickKey(index);
             return true;
         }
+        if (name == "music_setting_btn") {
+            if (MusicLighting* music = AppMusicLighting())
+                music->OpenMusicWindow();
+            return true;
+        }
         if (name == "reset_repeat_btn") {
             if (auto* field = FindControl<QLineEdit>(Content(), "repeat_input_richedit"))
                 field->clear();
@@ -337,6 +343,11 @@ bool KeyboardPage::DoHandleNotify(const Notification& n) {
         }
         return true;
     }
+    if ((n.type == "valuechanged" || n.type == "movevaluechanged") &&
+        (name == "R_light_slider" || name == "G_light_slider" || name == "B_light_slider")) {
+        ShowMusicSlider(name);
+        return true;
+    }
     if (n.type == "valuechanged" && name == "repeat_rate_slider") {
         auto* slider = qobject_cast<QSlider*>(n.sender.data());
         if (!slider)
@@ -348,4 +359,21 @@ bool KeyboardPage::DoHandleNotify(const Notification& n) {
         return true;
     }
     return false;
+}
+
+// The music colour sliders: "R %d" beside each; the value goes to the audio
+// companion while it runs, nothing to the keyboard.
+void KeyboardPage::ShowMusicSlider(const QString& name) {
+    auto* slider = FindControl<QSlider>(Content(), name);
+    if (!slider)
+        return;
+    const QChar letter = name.front();
+    const int value = slider->value();
+    if (auto* label = FindControl<QLabel>(Content(), QString(letter) + "_light_label"))
+        label->setText(QString("%1 %2").arg(letter).arg(value));
+    const AudioChannel channel = letter == 'R'   ? AudioChannel::Red
+                                 : letter == 'G' ? AudioChannel::Green
+                                                 : AudioChannel::Blue;
+    if (MusicLighting* music = AppMusicLighting())
+        music->Slider(channel, value);
 }

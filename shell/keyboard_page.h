@@ -51,6 +51,7 @@ class KeyboardPage final : public SettingsPage {
     void PickKey(int position);
     void ShowPickedKey(int position);
     QString KeyTitle(int position) const;
+    void ShowMusicSlider(const QString& name);
     void Edit(const std::string& field, std::function<DeviceCommit(CZentrelKeyboardDevice&)> edit,
               bool writesDevice = true);
 

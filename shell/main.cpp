@@ -23,6 +23,7 @@
 #include "profiles/folder_journal.h"
 #include "profiles/folder_lock.h"
 #include "profiles/profile_list.h"
+#include "shell/audio_companion.h"
 #include "shell/bus_backend.h"
 #include "shell/dbus_service.h"
 #include "shell/device_actions.h"
@@ -30,6 +31,7 @@
 #include "shell/language.h"
 #include "shell/light_sync_link.h"
 #include "shell/main_window.h"
+#include "shell/music_lighting.h"
 #include "shell/single_instance.h"
 #include "shell/skin.h"
 #include "shell/system_capture.h"
@@ -198,6 +200,18 @@ int main(int argc, char** argv) {
         bus.Register(QDBusConnection::sessionBus());
     else
         DebugTrace("no session bus: the D-Bus interface is off");
+    // The music lighting: its styles, its window, and the audio companion
+    // while somebody wants its frames (it ends with the application).
+    std::unique_ptr<AudioCompanion> companion;
+    if (bus.Registered())
+        companion = std::make_unique<AudioCompanion>(QDBusConnection::sessionBus(),
+                                                     AudioCompanion::FindProgram());
+    MusicLighting music(hub, &window, companion.get(), DefaultDataFolder() + "AudioFile.json",
+                        UserDataFolder() + "AudioFile.json");
+    music.Load();
+    busBackend.SetBandLevelsShown([&music](const std::array<uint32_t, kAudioBands>& levels) {
+        music.ShowBandLevels(levels);
+    });
     std::unique_ptr<QSocketNotifier> stopSignals;
     if (CatchStopSignals()) {
         stopSignals = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);

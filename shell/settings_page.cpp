@@ -24,6 +24,7 @@
 #include "shell/language.h"
 #include "shell/led_select_overlay.h"
 #include "shell/message_window.h"
+#include "shell/music_lighting.h"
 #include "shell/profile_watch.h"
 #include "shell/skin.h"
 #include "shell/ui_handoff.h"
@@ -90,6 +91,11 @@ SettingsPage::SettingsPage(DeviceHub& hub, CZentrelUSBDevice& device, const char
         hub, device, [this] { bar_->Load(); }, this);
     connect(bar_, &CDeviceProfileUI::applyRequested, this, &SettingsPage::ApplyProfile);
     connect(bar_, &CDeviceProfileUI::resetDone, this, &SettingsPage::ReloadProfile);
+    // A profile reset also brings back the shipped music styles.
+    connect(bar_, &CDeviceProfileUI::resetDone, this, [] {
+        if (MusicLighting* music = AppMusicLighting())
+            music->Reset();
+    });
     hintReset_.setSingleShot(true);
     connect(&hintReset_, &QTimer::timeout, this, &SettingsPage::ShowDefaultHint);
     if (KindOf(device).ReportsStatus())

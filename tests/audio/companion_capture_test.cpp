@@ -213,7 +213,10 @@ TEST(CompanionCapture, ToneRaisesItsBandPauseStopsFramesAndTheCompanionEndsWithT
     // Silence first: the sink idles, and frames of zeros come every 10 ms or so.
     app.Serve(1000);
     ASSERT_GT(app.levels.size(), 20u) << "no frames from the companion";
-    ASSERT_EQ(app.levels.size(), app.colours.size());
+    // Each frame is its levels, then its colour: the last colour may still be
+    // on its way when the serving stops.
+    ASSERT_GE(app.levels.size(), app.colours.size());
+    ASSERT_LE(app.levels.size(), app.colours.size() + 1);
     for (const auto& f : app.levels) {
         ASSERT_EQ(f.values.size(), kAudioFrameValues);
         EXPECT_TRUE(

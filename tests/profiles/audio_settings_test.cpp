@@ -9,6 +9,7 @@
 #include <string>
 
 #include "profiles/json_file_util.h"
+#include "profiles/music_style_editor.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -107,6 +108,33 @@ TEST(AudioSettings, StyleColourSentWithGreenZeroAsOne) {
         set.style = c.style;
         EXPECT_EQ(StyleColourToSend(set), c.sent) << int(c.style);
     }
+}
+
+// The music window's model: each tab edits its own style; levels stay 0-9;
+// an emptied name takes its row's default; a stored style outside 0-3 shows
+// no tab and the sliders edit style 0 until a tab is picked.
+TEST(MusicStyleEditor, TabsLevelsAndNames) {
+    AudioStyleSet set;
+    set.style = 9;
+    set.colours = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2};
+    set.names = {"a", "b", "c", "d"};
+    MusicStyleEditor editor(set, {"N1", "N2", "N3", "N4"});
+    EXPECT_EQ(editor.Tab(), -1);
+    EXPECT_EQ(editor.Level(AudioChannel::Green), 2);
+    EXPECT_FALSE(editor.SelectTab(4));
+    ASSERT_TRUE(editor.SelectTab(3));
+    EXPECT_EQ(editor.Set().style, 3);
+    EXPECT_EQ(editor.Level(AudioChannel::Red), 0);
+    EXPECT_EQ(editor.Level(AudioChannel::Blue), 2);
+    EXPECT_EQ(editor.SetLevel(AudioChannel::Red, 12), 9);
+    EXPECT_EQ(editor.SetLevel(AudioChannel::Green, -1), 0);
+    EXPECT_EQ(editor.Set().colours[9], 9);
+    EXPECT_EQ(editor.Set().colours[0], 1);  // the other styles keep theirs
+    EXPECT_EQ(editor.LeaveName(1, ""), "N2");
+    EXPECT_EQ(editor.LeaveName(2, "mine"), "mine");
+    EXPECT_EQ(editor.LeaveName(4, "x"), "");
+    EXPECT_EQ(editor.Set().names, (std::array<std::string, 4>{"a", "N2", "mine", "d"}));
+    EXPECT_EQ(MusicStyleEditor::ShippedDefaultNames()[1], "第二组");
 }
 
 }  // namespace

@@ -105,6 +105,11 @@ REQUIRED = {
         'text_test': LA, 'homepage_btn': PB, 'about_data_folder': LA, 'about_settings_file': LA,
         'about_licences': 'QTextBrowser',
     },
+    'music.ui': {
+        'music_root': W, **{f'audio_select_tab{k}': RB for k in range(1, 5)}, 'audio_r_slider': SL,
+        'audio_g_slider': SL, 'audio_b_slider': SL, **{f'audio_edit_name{k}': LE for k in range(1, 5)},
+        'okbtn': PB, 'closebtn': PB, 'audio_level_display': 'CAudioRecordUI',
+    },
     'skin.ui': {
         'skin_root': 'QFrame', 'skin_tab': SW, 'skin_color': PB, 'skin_image': PB, 'skin_reset': PB, 'skin_Custom': PB,
     },
