@@ -53,6 +53,9 @@ echo "measuring, $runs runs each (load $(cut -d' ' -f1-3 /proc/loadavg))..." >&2
 for ((i = 1; i <= runs; i++)); do
   echo "  run $i of $runs" >&2
   run "app idle" 60 "$here/app_idle.sh" 1 10 "$build/shell/r730cfg"
+  for device in keyboard mousepad headset; do
+    DEVICE=$device run "app idle, $device page" 60 "$here/app_idle.sh" 1 10 "$build/shell/r730cfg"
+  done
   run "lighting_cost" 60 "$build/tests/lighting_cost" 5
   if run "gui_bench stall" 90 "$build/tests/gui_bench" stall; then
     ratio stall_gap_busy_ratio stall_gap_busy_ms stall_gap_ms
@@ -96,6 +99,9 @@ echo
 echo "load at the end: $(cat /proc/loadavg); $(nproc) cores; $runs runs"
 printf '%-52s %10s %21s %9s %10s  %s\n' "figure" "median" "spread (min-max)" "ratio" "goal" "verdict"
 row app_idle_pct "app idle, mouse page animating" "% core" "<" 0.5
+row app_idle_keyboard_pct "app idle, keyboard page animating" "% core" "<" 0.5
+row app_idle_mousepad_pct "app idle, mouse pad page animating" "% core" "<" 0.5
+row app_idle_headset_pct "app idle, headset page animating" "% core" "<" 0.5
 row lighting_pct_pages1 "lighting threads, 4 devices, 1 page shown" "% core" "<" 0.2
 row lighting_pct_pages0 "lighting threads, 4 devices, none shown" "% core" "" ""
 row lighting_pct_pages4 "lighting threads, 4 devices, all shown" "% core" "" ""
