@@ -51,8 +51,30 @@ std::array<std::string, 4> MusicDefaultNames() {
     return names;
 }
 
+namespace {
+
+// The shipped file names the four styles in Chinese; a name that is still
+// the shipped default of its row is shown in the language of the window, and
+// a field that shows it unchanged keeps the shipped name.
+QString ShownName(int row, const std::string& stored) {
+    const auto k = static_cast<std::size_t>(row);
+    if (k < 4 && stored == MusicStyleEditor::ShippedDefaultNames()[k])
+        return QString::fromStdString(MusicDefaultNames()[k]);
+    return QString::fromStdString(stored);
+}
+
+std::string StoredName(int row, const QString& shown) {
+    const auto k = static_cast<std::size_t>(row);
+    if (k < 4 && shown.toStdString() == MusicDefaultNames()[k])
+        return MusicStyleEditor::ShippedDefaultNames()[k];
+    return shown.toStdString();
+}
+
+}  // namespace
+
 MusicWnd::MusicWnd(QWidget* owner, const AudioStyleSet& set)
-    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), editor_(set, MusicDefaultNames()) {
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint),
+      editor_(set, MusicStyleEditor::ShippedDefaultNames()) {
     setObjectName("MusicWnd");
     setWindowTitle("  ");
     auto* layout = new QVBoxLayout(this);
@@ -67,7 +89,7 @@ MusicWnd::MusicWnd(QWidget* owner, const AudioStyleSet& set)
             s->setRange(0, kAudioColourMax);
     for (int k = 0; k < kAudioStyleCount; ++k)
         if (auto* e = FindControl<QLineEdit>(content_, EditName(k)))
-            e->setText(QString::fromStdString(set.names[static_cast<std::size_t>(k)]));
+            e->setText(ShownName(k, set.names[static_cast<std::size_t>(k)]));
     ShowTabNames();
     // A style outside 0-3 selects no tab and leaves the sliders as they are.
     if (editor_.Tab() >= 0) {
@@ -117,7 +139,7 @@ void MusicWnd::ShowTabNames() {
     for (int k = 0; k < kAudioStyleCount; ++k) {
         const std::string& name = editor_.Set().names[static_cast<std::size_t>(k)];
         if (auto* tab = FindControl<QAbstractButton>(content_, TabName(k)))
-            tab->setText(name.empty() ? QString::number(k + 1) : QString::fromStdString(name));
+            tab->setText(name.empty() ? QString::number(k + 1) : ShownName(k, name));
     }
 }
 
@@ -149,15 +171,18 @@ void MusicWnd::Notify(const Notification& n) {
         auto* e = qobject_cast<QLineEdit*>(n.sender.data());
         if (k < 0 || !e)
             return;
-        const std::string kept = editor_.LeaveName(k, e->text().toStdString());
-        if (e->text().toStdString() != kept)
-            e->setText(QString::fromStdString(kept));
+        const QString shown = ShownName(k, editor_.LeaveName(k, StoredName(k, e->text())));
+        if (e->text() != shown)
+            e->setText(shown);
         ShowTabNames();
     }
 }
 
 void MusicWnd::LanguageChanged() {
     AppLanguage().Translate(content_);
+    for (int k = 0; k < kAudioStyleCount; ++k)
+        if (auto* e = FindControl<QLineEdit>(content_, EditName(k)))
+            e->setText(ShownName(k, editor_.Set().names[static_cast<std::size_t>(k)]));
     ShowTabNames();
     update();
 }

@@ -215,7 +215,9 @@ TEST_F(MusicLightingTest, TheWindowShowsEachTabsStyleAndOnlyOkKeepsTheEdits) {
     EXPECT_EQ(FileText(userFile_), fileBefore);
     EXPECT_EQ(music_->Settings().Current(), before);
 
-    // An emptied name field takes its row's default name, which OK saves.
+    // An emptied name field takes its row's default name, which OK saves. The
+    // window shows it in its language; the file keeps the shipped name, so the
+    // other language shows its own text for it too.
     music_->OpenMusicWindow();
     root = music_->Window()->Content();
     auto* name2 = FindControl<QLineEdit>(root, "audio_edit_name2");
@@ -229,11 +231,12 @@ TEST_F(MusicLightingTest, TheWindowShowsEachTabsStyleAndOnlyOkKeepsTheEdits) {
     ASSERT_TRUE(WaitFor([&] { return music_->Window() == nullptr; }));
     const Json::Value saved = CJsonFileUtil::ReadJsonFile(userFile_);
     const Json::Value& info = saved["Device"]["AudioLightInfo"];
-    EXPECT_EQ(info["nStyleName2"].asString(), second);
+    const std::string shipped = MusicStyleEditor::ShippedDefaultNames()[1];
+    EXPECT_EQ(info["nStyleName2"].asString(), shipped);
     EXPECT_EQ(info["nStyleB1"].asInt(), 7);
     EXPECT_EQ(info["nAudioStyle"].asInt(), 1);
     EXPECT_EQ(saved["Device"]["Other"].asString(), "kept");
-    EXPECT_EQ(music_->Settings().Current().names[1], second);
+    EXPECT_EQ(music_->Settings().Current().names[1], shipped);
 }
 
 TEST_F(MusicLightingTest, TheKeyboardPageOpensTheWindowAndAProfileResetBringsBackTheShippedStyles) {
