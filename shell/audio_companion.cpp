@@ -8,25 +8,17 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "audio/companion/companion_protocol.h"
 #include "link/debug_trace.h"
 
 namespace {
 
-constexpr const char* kCompanionName = "org.r730cfg.Audio";
-constexpr const char* kCompanionPath = "/org/r730cfg/Audio";
-constexpr const char* kCompanionInterface = "org.r730cfg.Audio";
-constexpr const char* kProgramName = "r730-audio";
+// What commandSent reports for the style colour (no command of its own).
+constexpr int kColourSent = 10;
 
-enum Code : int {
-    kConnect = 0,
-    kCapture = 1,
-    kPause = 2,
-    kStartAfresh = 3,
-    kDisconnect = 4,
-    kQuit = 5,
-    kRed = 6,
-    kColour = 10,
-};
+int Code(CompanionCode code) {
+    return static_cast<int>(code);
+}
 
 bool IsMusicEffect(int effect) {
     return effect == 29 || effect == 30;
@@ -50,7 +42,7 @@ AudioCompanion::AudioCompanion(const QDBusConnection& bus, QString program, QObj
     });
     if (!bus_.isConnected())
         return;
-    watcher_ = new QDBusServiceWatcher(kCompanionName, bus_,
+    watcher_ = new QDBusServiceWatcher(kCompanionBusName, bus_,
                                        QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& owner) {
@@ -64,7 +56,7 @@ AudioCompanion::AudioCompanion(const QDBusConnection& bus, QString program, QObj
     // A companion left from an earlier run is taken over.
     QDBusMessage ask = QDBusMessage::createMethodCall(
         "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner");
-    ask << QString(kCompanionName);
+    ask << QString(kCompanionBusName);
     auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(ask), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         const QDBusPendingReply<bool> reply = *w;
@@ -83,8 +75,9 @@ QString AudioCompanion::FindProgram() {
     if (!named.isEmpty())
         return named;
     const QString here = QCoreApplication::applicationDirPath();
-    const QString found = QStandardPaths::findExecutable(kProgramName, {here, here + "/../audio"});
-    return found.isEmpty() ? QStandardPaths::findExecutable(kProgramName) : found;
+    const QString found =
+        QStandardPaths::findExecutable(kCompanionProgram, {here, here + "/../audio"});
+    return found.isEmpty() ? QStandardPaths::findExecutable(kCompanionProgram) : found;
 }
 
 void AudioCompanion::KeyboardEffect(const void* keyboard, int effect) {
@@ -111,7 +104,7 @@ void AudioCompanion::Update() {
     if (present_) {
         if (Wanted() != capturing_) {
             capturing_ = Wanted();
-            Command(capturing_ ? kCapture : kPause, 0);
+            Command(Code(capturing_ ? CompanionCode::kCapture : CompanionCode::kPause), 0);
         }
         return;
     }
@@ -135,17 +128,17 @@ void AudioCompanion::Appeared() {
     if (stopped_)
         return;
     present_ = true;
-    Command(kConnect, static_cast<int>(QCoreApplication::applicationPid()));
-    Command(kStartAfresh, 0);
-    Command(kCapture, 0);
+    Command(Code(CompanionCode::kConnect), static_cast<int>(QCoreApplication::applicationPid()));
+    Command(Code(CompanionCode::kStartAfresh), 0);
+    Command(Code(CompanionCode::kCapture), 0);
     capturing_ = true;
     SendColour();
     Update();
 }
 
 void AudioCompanion::Command(int code, int value) {
-    QDBusMessage call = QDBusMessage::createMethodCall(kCompanionName, kCompanionPath,
-                                                       kCompanionInterface, "Command");
+    QDBusMessage call = QDBusMessage::createMethodCall(kCompanionBusName, kCompanionBusPath,
+                                                       kCompanionBusInterface, "Command");
     call << code << value;
     call.setAutoStartService(false);
     bus_.send(call);  // queued in order; the answer is not awaited
@@ -166,27 +159,27 @@ void AudioCompanion::SendColour() {
     block[0] = colour_->red;
     block[1] = colour_->green;
     block[2] = colour_->blue;
-    QDBusMessage call = QDBusMessage::createMethodCall(kCompanionName, kCompanionPath,
-                                                       kCompanionInterface, "SetStyleColour");
+    QDBusMessage call = QDBusMessage::createMethodCall(kCompanionBusName, kCompanionBusPath,
+                                                       kCompanionBusInterface, "SetStyleColour");
     call << QVariant::fromValue(block);
     call.setAutoStartService(false);
     bus_.send(call);
     DebugTrace("2222222222");
-    emit commandSent(kColour, colour_->green);
+    emit commandSent(kColourSent, colour_->green);
 }
 
 void AudioCompanion::SendSlider(AudioChannel channel, int value) {
     if (present_)
-        Command(kRed + static_cast<int>(channel), value);
+        Command(Code(CompanionCode::kRed) + static_cast<int>(channel), value);
 }
 
 void AudioCompanion::Stop() {
     if (stopped_)
         return;
     if (present_) {
-        Command(kPause, 0);
-        Command(kDisconnect, 0);
-        Command(kQuit, 0);
+        Command(Code(CompanionCode::kPause), 0);
+        Command(Code(CompanionCode::kDisconnect), 0);
+        Command(Code(CompanionCode::kQuit), 0);
     }
     stopped_ = true;
     if (process_.state() == QProcess::NotRunning)

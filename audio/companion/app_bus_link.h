@@ -12,9 +12,7 @@
 #include <span>
 #include <string>
 
-inline constexpr const char* kCompanionBusName = "org.r730cfg.Audio";
-inline constexpr const char* kCompanionBusPath = "/org/r730cfg/Audio";
-inline constexpr const char* kCompanionBusInterface = "org.r730cfg.Audio";
+#include "audio/companion/companion_protocol.h"
 
 class AppBusLink {
   public:

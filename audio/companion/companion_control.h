@@ -1,23 +1,8 @@
-// What the application's commands do to the companion. The application sends
-// 0 (connect), 3 (start afresh), 1 (capture) when it finds the companion, 2
-// (pause capture), 4 (disconnect), 5 (quit) when it stops, 2 and 1 to pause
-// and resume capture as keyboards leave and enter the music effects, and 6, 7,
-// 8 with a slider's value to change the red, green or blue of the colour.
+// What the application's commands (companion_protocol.h) do to the companion.
 #pragma once
 
 #include "audio/audio_analysis.h"
-
-enum class CompanionCode : int {
-    kConnect = 0,
-    kCapture = 1,
-    kPause = 2,
-    kStartAfresh = 3,
-    kDisconnect = 4,
-    kQuit = 5,
-    kRed = 6,
-    kGreen = 7,
-    kBlue = 8,
-};
+#include "audio/companion/companion_protocol.h"
 
 class CompanionControl {
   public:
