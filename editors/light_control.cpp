@@ -274,8 +274,17 @@ void CLightControlUI::UpdateLayout() {
     SetShown("light_combo_ZZCCmodeSelectLayout", l.zzccShown);
     SetShown("light_combo_AudiomodeSelectLayout", l.audioModeShown);
     SetEnabled("light_color_layout", l.colourLayoutEnabled);
-    if (auto* tabs = Find<QStackedWidget>("light_color_tablayout"))
+    if (auto* tabs = Find<QStackedWidget>("light_color_tablayout")) {
         tabs->setCurrentIndex(keyboard ? l.colourTabPage : 0);
+        // Only the page shown sets the panel's width (a stack asks for the
+        // widest of its pages): the music colours must not widen the colour
+        // page past a narrow window.
+        for (int i = 0; i < tabs->count(); ++i)
+            tabs->widget(i)->setSizePolicy(
+                i == tabs->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                i == tabs->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        tabs->updateGeometry();
+    }
     const std::pair<const char*, const std::string*> labels[] = {
         {"deng_FXL_check", &l.leftLabelId}, {"deng_FXR_check", &l.rightLabelId}};
     for (const auto& [name, id] : labels) {
