@@ -11,14 +11,45 @@
 LedSelectOverlay::LedSelectOverlay(QWidget* picture, std::function<std::vector<QRect>()> ledRects)
     : QWidget(picture->parentWidget()), picture_(picture), ledRects_(std::move(ledRects)) {
     setObjectName("led_select_overlay");
-    setCursor(Qt::CrossCursor);
+    setAttribute(Qt::WA_TransparentForMouseEvents);  // the picture takes the clicks
     picture->installEventFilter(this);
     hide();
 }
 
 void LedSelectOverlay::SetActive(bool on) {
+    if (on == active_)
+        return;
     active_ = on;
-    if (on && picture_ && picture_->isVisible()) {
+    pressed_ = false;
+    if (band_)
+        band_->hide();
+    PassPartsClicks(on);
+    if (picture_) {
+        if (on)
+            picture_->setCursor(Qt::CrossCursor);
+        else
+            picture_->unsetCursor();
+    }
+    UpdateShown();
+}
+
+void LedSelectOverlay::PassPartsClicks(bool on) {
+    for (const QPointer<QWidget>& w : passing_)
+        if (w)
+            w->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    passing_.clear();
+    if (!on || !picture_)
+        return;
+    for (QWidget* w : picture_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!w->testAttribute(Qt::WA_TransparentForMouseEvents)) {
+            w->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+            passing_.emplace_back(w);
+        }
+}
+
+void LedSelectOverlay::UpdateShown() {
+    const bool drawing = !selected_.empty() || (band_ && band_->isVisible());
+    if (active_ && drawing && picture_ && picture_->isVisible()) {
         FollowPicture();
         show();
         raise();
@@ -33,6 +64,7 @@ void LedSelectOverlay::SetSelection(std::vector<size_t> leds) {
     if (leds == selected_)
         return;
     selected_ = std::move(leds);
+    UpdateShown();
     update();
     emit selectionChanged();
 }
@@ -52,19 +84,38 @@ void LedSelectOverlay::FollowPicture() {
 }
 
 bool LedSelectOverlay::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == picture_) {
-        switch (event->type()) {
-            case QEvent::Move:
-            case QEvent::Resize:
-                FollowPicture();
-                break;
-            case QEvent::Show:
-            case QEvent::Hide:
-                SetActive(active_);
-                break;
-            default:
-                break;
-        }
+    if (watched != picture_)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+            FollowPicture();
+            break;
+        case QEvent::Show:
+        case QEvent::Hide:
+            UpdateShown();
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (active_) {
+                Press(static_cast<QMouseEvent*>(event));
+                return true;
+            }
+            break;
+        case QEvent::MouseMove:
+            if (active_) {
+                Move(static_cast<QMouseEvent*>(event));
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            if (active_) {
+                Release(static_cast<QMouseEvent*>(event));
+                return true;
+            }
+            break;
+        default:
+            break;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -76,7 +127,7 @@ int LedSelectOverlay::LedAt(const QPoint& point) const {
     return -1;
 }
 
-void LedSelectOverlay::mousePressEvent(QMouseEvent* event) {
+void LedSelectOverlay::Press(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     rects_ = ledRects_();
@@ -105,9 +156,10 @@ void LedSelectOverlay::StartBand() {
         band_ = new QRubberBand(QRubberBand::Rectangle, this);
     band_->setGeometry(QRect(pressAt_, QSize()));
     band_->show();
+    UpdateShown();
 }
 
-void LedSelectOverlay::mouseMoveEvent(QMouseEvent* event) {
+void LedSelectOverlay::Move(QMouseEvent* event) {
     if (!pressed_)
         return;
     // A drag that starts on an LED draws a band too, once it is a drag.
@@ -126,12 +178,13 @@ void LedSelectOverlay::mouseMoveEvent(QMouseEvent* event) {
     SetSelection(std::move(next));
 }
 
-void LedSelectOverlay::mouseReleaseEvent(QMouseEvent* event) {
+void LedSelectOverlay::Release(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     pressed_ = false;
     if (band_)
         band_->hide();
+    UpdateShown();
 }
 
 void LedSelectOverlay::paintEvent(QPaintEvent*) {

@@ -1,9 +1,13 @@
-// Selecting LEDs on a device picture: a transparent layer over the picture,
-// shown while the lighting tab is, that takes the picture's clicks. A click
+// Selecting LEDs on a device picture while the lighting tab shows: the
+// picture's clicks select instead of doing what they do elsewhere. A click
 // on an LED selects it alone, Ctrl+click adds or removes it, a drag draws a
 // rubber band that selects the LEDs it touches (with Ctrl: adds them). The
-// selected LEDs get a ring. The layer is a sibling above the picture, so the
-// picture's own painting (and the preview's backdrops) never contain it.
+// selected LEDs get a ring, drawn by a transparent layer that is a sibling
+// above the picture, so the picture's own painting (and the preview's
+// backdrops) never contain it. The layer is shown only while it has a ring
+// or a band to draw: any widget over the picture makes Qt repaint the window
+// beneath every LED of the preview instead of the LED alone. The clicks are
+// taken from the picture itself (its parts let them through meanwhile).
 #pragma once
 
 #include <QPoint>
@@ -24,7 +28,7 @@ class LedSelectOverlay : public QWidget {
     // (an empty rectangle: that LED is not on the picture); asked at each press.
     LedSelectOverlay(QWidget* picture, std::function<std::vector<QRect>()> ledRects);
 
-    // Shown over the picture (taking its clicks) or hidden.
+    // Taking the picture's clicks (and showing the rings) or not.
     void SetActive(bool on);
     bool Active() const { return active_; }
 
@@ -39,11 +43,15 @@ class LedSelectOverlay : public QWidget {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
+    // The picture's mouse events, in its coordinates.
+    void Press(QMouseEvent* event);
+    void Move(QMouseEvent* event);
+    void Release(QMouseEvent* event);
+    // The picture's parts let the clicks through to it while selecting.
+    void PassPartsClicks(bool on);
+    void UpdateShown();
     void FollowPicture();
     int LedAt(const QPoint& point) const;
     void StartBand();
@@ -58,4 +66,5 @@ class LedSelectOverlay : public QWidget {
     bool active_ = false;
     bool adding_ = false;  // Ctrl held at the press
     bool pressed_ = false;
+    std::vector<QPointer<QWidget>> passing_;  // parts made to let clicks through
 };

@@ -79,7 +79,7 @@ TEST_F(MousePadPageTest, ALightingEditReachesThePadsBlock) {
         WaitFor([&] { return Page()->Led(5)->Colour() == QColor(shown.r, shown.g, shown.b); }));
 }
 
-// A mouse event on the selection layer at a point of it.
+// A click on a widget at a point of it.
 void Press(QWidget* layer, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QMouseEvent press(QEvent::MouseButtonPress, at, layer->mapToGlobal(at), Qt::LeftButton,
                       Qt::LeftButton, modifiers);
@@ -109,22 +109,27 @@ TEST_F(MousePadPageTest, LedsPickedOnThePictureGetTheirOwnOverlay) {
     LedSelectOverlay* layer = Page()->LedSelection();
     CLedOverlayControlUI* panel = Page()->LedOverlayPanel();
     ASSERT_TRUE(layer && panel);
-    ASSERT_TRUE(WaitFor([&] { return layer->isVisible(); }));
+    ASSERT_TRUE(WaitFor([&] { return layer->Active(); }));
+    // The clicks go to the picture as a user's would; the ring layer shows
+    // only while something is selected.
+    QWidget* picture = Page()->Led(0)->parentWidget();
+    EXPECT_FALSE(layer->isVisible());
     auto centre = [&](int led) {
         CLedDotUI* dot = Page()->Led(led);
-        return dot->mapTo(layer->parentWidget(), dot->rect().center()) - layer->pos();
+        return dot->mapTo(picture, dot->rect().center());
     };
     using Leds = std::vector<size_t>;
-    Press(layer, centre(2));
+    Press(picture, centre(2));
     EXPECT_EQ(layer->Selection(), (Leds{2}));
-    Press(layer, centre(5), Qt::ControlModifier);
+    EXPECT_TRUE(layer->isVisible());
+    Press(picture, centre(5), Qt::ControlModifier);
     EXPECT_EQ(layer->Selection(), (Leds{2, 5}));
-    Press(layer, centre(2), Qt::ControlModifier);
+    Press(picture, centre(2), Qt::ControlModifier);
     EXPECT_EQ(layer->Selection(), (Leds{5}));
-    Press(layer, centre(7));
+    Press(picture, centre(7));
     EXPECT_EQ(layer->Selection(), (Leds{7}));
     // A band over the whole picture takes every LED; the panel counts them.
-    Drag(layer, QPoint(0, 0), QPoint(layer->width() - 1, layer->height() - 1));
+    Drag(picture, QPoint(0, 0), QPoint(picture->width() - 1, picture->height() - 1));
     EXPECT_EQ(layer->Selection().size(), 15u);
     EXPECT_EQ(panel->findChild<QLabel*>("led_overlay_count")->text(),
               AppLanguage().Text("led_overlay_selected").arg(15));
@@ -138,7 +143,7 @@ TEST_F(MousePadPageTest, LedsPickedOnThePictureGetTheirOwnOverlay) {
     QObject::connect(Page(), &SettingsPage::editDone, [&](int, int) { ++done; });
     Page()->PostLightEdit(light);
     ASSERT_TRUE(WaitFor([&] { return done == 1; }));
-    Press(layer, centre(3));
+    Press(picture, centre(3));
     auto* mode = panel->findChild<QComboBox*>("led_overlay_mode");
     mode->setCurrentIndex(mode->findData(kOverlayOff));
     panel->findChild<QPushButton*>("led_overlay_apply")->click();
