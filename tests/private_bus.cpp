@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+extern char** environ;
 
 PrivateBus::PrivateBus() {
     if (access("/usr/bin/dbus-daemon", X_OK) != 0) {
@@ -20,19 +23,23 @@ PrivateBus::PrivateBus() {
         why_ = std::string("pipe: ") + std::strerror(errno);
         return;
     }
-    pid_ = fork();
-    if (pid_ == 0) {
-        dup2(fds[1], 1);
-        // Its notes (it may not raise its file limit as root) are not the test's.
-        if (const int quiet = open("/dev/null", O_WRONLY); quiet >= 0)
-            dup2(quiet, 2);
-        execl("/usr/bin/dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile",
-              "--print-address=1", static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    // Started with posix_spawn, not fork: ThreadSanitizer ends a process
+    // that starts a thread after it forked while other threads ran.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    // Its notes (it may not raise its file limit as root) are not the test's.
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    char* argv[] = {const_cast<char*>("dbus-daemon"),       const_cast<char*>("--session"),
+                    const_cast<char*>("--nofork"),          const_cast<char*>("--nopidfile"),
+                    const_cast<char*>("--print-address=1"), nullptr};
+    const int spawned =
+        posix_spawn(&pid_, "/usr/bin/dbus-daemon", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
-    if (pid_ < 0) {
-        why_ = std::string("fork: ") + std::strerror(errno);
+    if (spawned != 0) {
+        pid_ = -1;
+        why_ = std::string("posix_spawn: ") + std::strerror(spawned);
         close(fds[0]);
         return;
     }

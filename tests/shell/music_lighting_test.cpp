@@ -382,6 +382,12 @@ class ScopedEnv {
 };
 
 TEST_F(MusicLightingTest, AToneMakesKeyWavesInMusicMode2AndSilenceNone) {
+#if defined(__SANITIZE_THREAD__)
+    // QProcess (the application starts r730-audio with it) forks while the
+    // device threads run, and ThreadSanitizer ends a process that starts a
+    // thread after such a fork. The plain and AddressSanitizer runs cover it.
+    GTEST_SKIP() << "QProcess forks a multi-threaded process: not under ThreadSanitizer";
+#endif
     if (!StartBus(R730_AUDIO))
         GTEST_SKIP() << "no private session bus: " << bus_->Why();
     HeadlessPipeWire pipewire(QString::fromStdString(folder_.Path()) + "/pw");
