@@ -449,14 +449,22 @@ TEST_F(MusicLightingTest, AToneMakesKeyWavesInMusicMode2AndSilenceNone) {
     // Counted in frames: a glitch of a loaded machine (a lost buffer clicks
     // across the spectrum) lifts the far bands for a few frames only.
     const std::size_t band = BandOfHz(1000);
+    // A click lifts every band at once, so the bands are compared in the
+    // frames where one of them is up without the other.
     int toneUp = 0;
-    int farUp = 0;
+    int toneAlone = 0;
+    int farAlone = 0;
     for (std::size_t i = silentFrames; i < levels.size(); ++i) {
-        toneUp += levels[i][band] > 100;
-        farUp += std::max({levels[i][0], levels[i][1], levels[i][23], levels[i][24]}) > 100;
+        const bool toneBand = levels[i][band] > 100;
+        const bool farBands =
+            std::max({levels[i][0], levels[i][1], levels[i][23], levels[i][24]}) > 100;
+        toneUp += toneBand;
+        toneAlone += toneBand && !farBands;
+        farAlone += farBands && !toneBand;
     }
     EXPECT_GT(toneUp, 30) << "band " << band;
-    EXPECT_LT(farUp * 4, toneUp);
+    EXPECT_LT(farAlone * 4, toneAlone)
+        << "tone alone " << toneAlone << ", far bands alone " << farAlone;
     // Loud swelling noise in every band: key waves run from key 51.
     const std::string noise = folder_.Path() + "/noise.wav";
     std::srand(7);
