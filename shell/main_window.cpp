@@ -329,12 +329,15 @@ void CMainWnd::OnFrameReady(CZentrelUSBDevice* device) {
     hub_.FrameShown(device);
     if (device != previewDevice_ || !previewOn_)
         return;  // nobody sees it
-    // At most 20 pictures a second: a frame that comes sooner is shown when
-    // its turn comes, and then the newest frame is shown.
+    // About 20 pictures a second: a frame that comes much sooner is shown when
+    // its turn comes, and then the newest frame is shown. The devices publish
+    // at most every 50 ms themselves, so a frame a little early (their clock
+    // and ours drift) is shown at once: a timer for the few milliseconds left
+    // would wake the thread twice per picture.
     if (frameTurn_.isActive())
         return;
-    const qint64 wait =
-        kFrameIntervalMs - (frameClock_.isValid() ? frameClock_.elapsed() : kFrameIntervalMs);
+    const qint64 wait = kFrameIntervalMs - kFrameSlackMs -
+                        (frameClock_.isValid() ? frameClock_.elapsed() : kFrameIntervalMs);
     if (wait > 0) {
         frameTurn_.start(static_cast<int>(wait));
         return;

@@ -152,6 +152,7 @@ class CMainWnd : public QWidget {
     QElapsedTimer frameClock_;                    // since the preview last showed a frame
     QTimer frameTurn_;                            // the next frame's turn, when one came too soon
     static constexpr qint64 kFrameIntervalMs = 50;
+    static constexpr qint64 kFrameSlackMs = 15;
     bool exposureWatched_ = false;
     QMap<CZentrelUSBDevice*, int> batteries_;  // the last charge of each wireless device shown
     QMap<CZentrelUSBDevice*, LowBatteryNotices> lowBattery_;

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -90,7 +91,27 @@ QString SkinFolder() {
     return QString::fromStdString(ProgramDataFolder()) + "skin/";
 }
 
-ControlFactory::ControlFactory(QObject* parent) : QUiLoader(parent) {
+namespace {
+
+// QUiLoader's constructor loads every designer plugin in Qt's plugin folders
+// (Qt Quick's among them: megabytes of libraries and a slower start), though
+// the layouts use only Qt's own classes and ours. The folders are hidden from
+// it while it runs and given back in the body (UI thread only).
+QStringList& HiddenLibraryPaths() {
+    static QStringList paths;
+    return paths;
+}
+
+QObject* HidePluginFolders(QObject* parent) {
+    HiddenLibraryPaths() = QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths({});
+    return parent;
+}
+
+}  // namespace
+
+ControlFactory::ControlFactory(QObject* parent) : QUiLoader(HidePluginFolders(parent)) {
+    QCoreApplication::setLibraryPaths(HiddenLibraryPaths());
     setWorkingDirectory(QDir(SkinFolder()));
     SetSkinImageFolder(SkinFolder());
 }

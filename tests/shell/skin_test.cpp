@@ -115,6 +115,20 @@ TEST(Skin, EveryLayoutHoldsTheControlsTheCodeLooksUp) {
     }
 }
 
+// Loading a layout loads no designer plugin (Qt Quick's would come with it),
+// and Qt's own plugins are still found afterwards.
+TEST(Skin, LayoutsLoadNoDesignerPlugin) {
+    const QStringList paths = QCoreApplication::libraryPaths();
+    std::unique_ptr<QWidget> page(LoadLayout("mouse_page.ui"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(QCoreApplication::libraryPaths(), paths);
+    QFile maps("/proc/self/maps");
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    EXPECT_FALSE(mapped.contains("/designer/")) << "a designer plugin was loaded";
+    EXPECT_FALSE(mapped.contains("libQt6Quick")) << "Qt Quick was loaded";
+}
+
 TEST(Skin, LedControlsAreMadeByTheFactory) {
     std::unique_ptr<QWidget> page(LoadLayout("mouse_page.ui"));
     ASSERT_NE(page, nullptr);
