@@ -1,9 +1,19 @@
 #include "shell/key_cap.h"
 
+#include <QEvent>
+
 #include "shell/keyboard_picture.h"
 
 CKeyCapUI::CKeyCapUI(CKeyboardPictureUI* picture) : QAbstractButton(picture), picture_(picture) {
     hide();
+}
+
+bool CKeyCapUI::event(QEvent* event) {
+    // Never shown, so never styled: the style sheet's rules worked out and
+    // kept for each of a hundred keys cost megabytes for nothing.
+    if (event->type() == QEvent::Polish)
+        return true;
+    return QAbstractButton::event(event);
 }
 
 void CKeyCapUI::SetLabel(const QString& label) {

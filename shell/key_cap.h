@@ -25,6 +25,7 @@ class CKeyCapUI : public QAbstractButton {
 
   protected:
     void paintEvent(QPaintEvent* event) override { (void)event; }
+    bool event(QEvent* event) override;
 
   private:
     void Changed();

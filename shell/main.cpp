@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QSocketNotifier>
+#include <QTimer>
 
+#include <malloc.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -224,6 +226,13 @@ int main(int argc, char** argv) {
         DebugTrace("stop signals not caught");
     }
     hub.Start();
+    // Building the window parses layouts, style sheets and files whose
+    // scratch memory is freed by then but kept by the allocator: given back
+    // once the start is done (the first idle moment, and again after the
+    // devices present at start were read), so a program that sits in the
+    // tray for days does not hold it.
+    QTimer::singleShot(0, [] { malloc_trim(0); });
+    QTimer::singleShot(5000, [] { malloc_trim(0); });
     const int code = app.exec();
     if (!hub.Stop()) {
         // A device operation is still running (a transfer the kernel does not
