@@ -169,37 +169,73 @@ const QPixmap& CKeyboardPictureUI::FaceOf(int index) {
     return k.face;
 }
 
+void CKeyboardPictureUI::PaintBeneath(QPainter& painter, const QRect& area) {
+    if (backdrop_.Current(this)) {
+        const qreal dpr = devicePixelRatioF();
+        painter.drawPixmap(area.topLeft(), backdrop_.Pixmap(),
+                           QRectF(QPointF(area.topLeft()) * dpr, QSizeF(area.size()) * dpr));
+    } else {
+        painter.fillRect(area, palette().window());
+    }
+}
+
+void CKeyboardPictureUI::PutInLayer(QPainter& painter, int index) {
+    Key& k = keys_[index];
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    PaintBeneath(painter, k.cell);
+    painter.fillRect(k.cell.adjusted(1, 1, -1, -1), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.drawPixmap(k.cell.topLeft(), FaceOf(index));
+    k.inLayer = true;
+}
+
+void CKeyboardPictureUI::UpdateLayer() {
+    const qreal dpr = devicePixelRatioF();
+    const qint64 beneath = backdrop_.Current(this) ? backdrop_.Pixmap().cacheKey() : 0;
+    const bool whole = layer_.isNull() || layer_.size() != size() * dpr ||
+                       layer_.devicePixelRatio() != dpr || layerBackdrop_ != beneath;
+    if (whole) {
+        layer_ = QPixmap(size() * dpr);
+        layer_.setDevicePixelRatio(dpr);
+        layer_.fill(Qt::transparent);  // with an alpha channel: the LEDs show through
+        layerBackdrop_ = beneath;
+    }
+    QPainter p(&layer_);
+    if (whole) {
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        PaintBeneath(p, rect());
+    }
+    for (int i = 0; i < keys_.size(); ++i)
+        if (whole || !keys_[i].inLayer || keys_[i].face.isNull())
+            PutInLayer(p, i);
+}
+
 void CKeyboardPictureUI::paintEvent(QPaintEvent* event) {
     ++paints_;
     dirtyCells_ = 0;
     wholeDirty_ = false;
+    if (!backdrop_.Current(this) && !backdropPosted_) {
+        backdropPosted_ = true;
+        QTimer::singleShot(0, this, [this] {
+            backdropPosted_ = false;
+            backdrop_.Take(this);
+            update();
+        });
+    }
+    UpdateLayer();
+    // The LED colours, then the page and the key faces over them in one pass.
     QPainter p(this);
     const QRect dirty = event->rect();
-    // Between the keys: the page beneath, as the window paints it.
-    if (backdrop_.Current(this)) {
-        const qreal dpr = devicePixelRatioF();
-        p.drawPixmap(dirty.topLeft(), backdrop_.Pixmap(),
-                     QRectF(QPointF(dirty.topLeft()) * dpr, QSizeF(dirty.size()) * dpr));
-    } else {
-        p.fillRect(dirty, palette().window());
-        if (!backdropPosted_) {
-            backdropPosted_ = true;
-            QTimer::singleShot(0, this, [this] {
-                backdropPosted_ = false;
-                backdrop_.Take(this);
-                update();
-            });
-        }
-    }
-    for (int i = 0; i < keys_.size(); ++i) {
-        const Key& k = keys_[i];
+    for (const Key& k : keys_) {
         if (!k.cell.intersects(dirty))
             continue;
         const QColor led = k.button->LedColour();
         const bool lit = led.red() + led.green() + led.blue() >= 24;
         p.fillRect(k.cell.adjusted(1, 1, -1, -1), lit ? led : kDark);
-        p.drawPixmap(k.cell.topLeft(), FaceOf(i));
     }
+    const qreal dpr = devicePixelRatioF();
+    p.drawPixmap(dirty.topLeft(), layer_,
+                 QRectF(QPointF(dirty.topLeft()) * dpr, QSizeF(dirty.size()) * dpr));
 }
 
 void CKeyboardPictureUI::mouseMoveEvent(QMouseEvent* event) {

@@ -54,12 +54,18 @@ class CKeyboardPictureUI : public QWidget {
         CKeyCapUI* button = nullptr;
         int column = 0, row = 0;
         QRect cell;
-        QPixmap face;  // empty: to be drawn
+        QPixmap face;          // empty: to be drawn
+        bool inLayer = false;  // the face is in the key layer as it is now
     };
     int IndexOf(const CKeyCapUI* button) const;
     int IndexAt(const QPoint& point) const;
     void Layout();
     const QPixmap& FaceOf(int index);
+    // What a frame paints over the LED colours in one pass: the page beneath
+    // between the keys and every key's face, clear where the LED shows.
+    void UpdateLayer();
+    void PutInLayer(QPainter& painter, int index);
+    void PaintBeneath(QPainter& painter, const QRect& area);
     void Redraw(int index);
     // The key nearest to the focus key in a direction (dx, dy), or -1.
     int Neighbour(int dx, int dy) const;
@@ -71,6 +77,8 @@ class CKeyboardPictureUI : public QWidget {
     int focus_ = -1;
     WidgetBackdrop backdrop_;  // the page beneath, painted between the keys
     bool backdropPosted_ = false;
+    QPixmap layer_;
+    qint64 layerBackdrop_ = -1;  // the backdrop the layer was made over (0: none)
     int paints_ = 0;
     int dirtyCells_ = 0;       // LED cells marked since the last paint
     bool wholeDirty_ = false;  // the whole picture is marked

@@ -126,6 +126,14 @@ class FakeApplication {
                 sd_bus_wait(bus_, uint64_t(left.count()));
         }
     }
+    // Serves until `done` holds, at most `ms`; false when it never did.
+    template <class Done>
+    bool ServeUntil(Done done, int ms) {
+        const auto until = Clock::now() + std::chrono::milliseconds(ms);
+        while (!done() && Clock::now() < until)
+            Serve(20);
+        return done();
+    }
     // Sends the companion one command and waits for its answer.
     bool Command(int code, int value) {
         sd_bus_error error = SD_BUS_ERROR_NULL;
@@ -210,9 +218,13 @@ TEST(CompanionCapture, ToneRaisesItsBandPauseStopsFramesAndTheCompanionEndsWithT
     ASSERT_TRUE(app.Open());
 
     RunningProgram companion(R730_AUDIO, {"--capture"});
-    // Silence first: the sink idles, and frames of zeros come every 10 ms or so.
+    // Silence first: the sink idles, and frames of zeros come every 10 ms or
+    // so once the companion runs (its start takes seconds in a sanitizer build
+    // on a busy machine).
+    ASSERT_TRUE(app.ServeUntil([&] { return !app.levels.empty(); }, 20000))
+        << "no frames from the companion";
     app.Serve(1000);
-    ASSERT_GT(app.levels.size(), 20u) << "no frames from the companion";
+    ASSERT_GT(app.levels.size(), 20u) << "too few frames from the companion";
     // Each frame is its levels, then its colour: the last colour may still be
     // on its way when the serving stops.
     ASSERT_GE(app.levels.size(), app.colours.size());
@@ -290,9 +302,8 @@ TEST(CompanionCapture, FollowsTheDefaultSink) {
     FakeApplication app;
     ASSERT_TRUE(app.Open());
     RunningProgram companion(R730_AUDIO, {"--capture"});
-    for (int i = 0; i < 50 && app.levels.empty(); ++i)
-        app.Serve(100);
-    ASSERT_FALSE(app.levels.empty()) << "no frames from the companion";
+    ASSERT_TRUE(app.ServeUntil([&] { return !app.levels.empty(); }, 20000))
+        << "no frames from the companion";
 
     ProgramRun made = RunProgram("/usr/bin/pw-cli",
                                  {"create-node", "adapter",
