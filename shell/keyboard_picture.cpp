@@ -171,9 +171,7 @@ const QPixmap& CKeyboardPictureUI::FaceOf(int index) {
 
 void CKeyboardPictureUI::PaintBeneath(QPainter& painter, const QRect& area) {
     if (backdrop_.Current(this)) {
-        const qreal dpr = devicePixelRatioF();
-        painter.drawPixmap(area.topLeft(), backdrop_.Pixmap(),
-                           QRectF(QPointF(area.topLeft()) * dpr, QSizeF(area.size()) * dpr));
+        DrawInBands(painter, area, backdrop_.Pixmap());
     } else {
         painter.fillRect(area, palette().window());
     }
@@ -233,9 +231,7 @@ void CKeyboardPictureUI::paintEvent(QPaintEvent* event) {
         const bool lit = led.red() + led.green() + led.blue() >= 24;
         p.fillRect(k.cell.adjusted(1, 1, -1, -1), lit ? led : kDark);
     }
-    const qreal dpr = devicePixelRatioF();
-    p.drawPixmap(dirty.topLeft(), layer_,
-                 QRectF(QPointF(dirty.topLeft()) * dpr, QSizeF(dirty.size()) * dpr));
+    DrawInBands(p, dirty, layer_);
 }
 
 void CKeyboardPictureUI::mouseMoveEvent(QMouseEvent* event) {

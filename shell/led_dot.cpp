@@ -128,9 +128,11 @@ QImage DrawGlow(const QColor& colour, const QSize& size, qreal scale) {
     return off ? DrawOffDot(size, scale) : DrawLitGlow(colour, size, scale);
 }
 
+}  // namespace
+
 // The dots of a frame mostly share their colour (breathing, spectrum), so a
 // frame draws each colour once.
-const QImage& Glow(const QColor& colour, const QSize& size, qreal scale) {
+const QImage& LedGlow(const QColor& colour, const QSize& size, qreal scale) {
     struct Entry {
         QRgb colour;
         QSize size;
@@ -148,11 +150,9 @@ const QImage& Glow(const QColor& colour, const QSize& size, qreal scale) {
     return cache.back().image;
 }
 
-}  // namespace
-
 void CLedDotUI::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (!backdrop_.isNull())
         p.drawPixmap(0, 0, backdrop_);
-    p.drawImage(0, 0, Glow(colour_, size(), devicePixelRatioF()));
+    p.drawImage(0, 0, LedGlow(colour_, size(), devicePixelRatioF()));
 }

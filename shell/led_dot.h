@@ -7,8 +7,13 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
+
+// The picture of one LED in a colour at a size and scale (kept for the
+// colours of the last frames; UI thread only).
+const QImage& LedGlow(const QColor& colour, const QSize& size, qreal scale);
 
 class CLedDotUI : public QWidget {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "shell/led_dot.h"
+#include "shell/led_layer.h"
 #include "shell/widget_backdrop.h"
 
 LedPicture::LedPicture(QWidget* picture, QVector<CLedDotUI*> dots, QObject* parent)
@@ -20,9 +21,18 @@ LedPicture::LedPicture(QWidget* picture, QVector<CLedDotUI*> dots, QObject* pare
     for (QObject* child : picture_->children())
         if (auto* w = qobject_cast<QWidget*>(child))
             w->installEventFilter(this);
+    // The layer paints the dots; the dot controls keep their places and colours.
     for (CLedDotUI* dot : dots)
         if (dot)
-            dot->raise();  // only opaque dots above: Qt repaints a dot alone
+            dot->hide();
+    layer_ = new CLedLayerUI(picture_);
+    layer_->setObjectName("led_layer");
+    layer_->raise();
+    layer_->show();
+}
+
+QWidget* LedPicture::Layer() const {
+    return layer_;
 }
 
 bool LedPicture::Show(const std::shared_ptr<const LedFrame>& frame) {
@@ -42,11 +52,15 @@ bool LedPicture::Show(const std::shared_ptr<const LedFrame>& frame) {
         return false;
     }
     lastColours_ = colours;
+    std::vector<QColor> shown(size_t(dots_.size()), QColor(Qt::black));
     for (qsizetype i = 0; i < dots_.size() && size_t(i) < colours.size(); ++i)
         if (CLedDotUI* dot = dots_[i]) {
             const Rgb& c = colours[size_t(i)];
-            dot->SetColour(QColor(c.r, c.g, c.b));  // repaints that dot only when it changed
+            shown[size_t(i)] = QColor(c.r, c.g, c.b);
+            dot->SetColour(shown[size_t(i)]);  // not shown: nothing is painted
         }
+    if (layer_)
+        layer_->SetColours(shown);  // repaints the dots that changed
     ++shown_;
     return true;
 }
@@ -60,23 +74,38 @@ void LedPicture::TakeBackdrops() {
     const qreal scale = picture_->devicePixelRatioF();
     QPixmap shot = RenderBeneath(picture_);
     {
-        // Then the picture and its children but the dots.
+        // Then the picture and its children but the dots and their layer.
         QPainter painter(&shot);
         picture_->render(&painter, QPoint(0, 0), QRegion(), {});
         for (QObject* child : picture_->children()) {
             auto* w = qobject_cast<QWidget*>(child);
-            if (w && !w->isHidden() && !qobject_cast<CLedDotUI*>(w))
+            if (w && !w->isHidden() && !qobject_cast<CLedDotUI*>(w) && w != layer_)
                 w->render(&painter, w->pos(), QRegion(), QWidget::DrawChildren);
         }
     }
+    // The layer covers the dots and what lies between them.
+    std::vector<QRect> dots;
+    QRect area;
     for (const QPointer<CLedDotUI>& dot : dots_) {
-        if (!dot)
-            continue;
-        const QRect area(dot->mapTo(picture_, QPoint(0, 0)), dot->size());
+        QRect r;
+        if (dot)
+            r = QRect(dot->mapTo(picture_, QPoint(0, 0)), dot->size());
+        dots.push_back(r);
+        area |= r;
+    }
+    if (layer_) {
+        for (QRect& r : dots)
+            if (!r.isEmpty())
+                r.translate(-area.topLeft());
         const QRect pixels((QPointF(area.topLeft()) * scale).toPoint(), area.size() * scale);
-        QPixmap tile = shot.copy(pixels);
-        tile.setDevicePixelRatio(scale);
-        dot->SetBackdrop(tile);
+        QPixmap beneath = shot.copy(pixels);
+        beneath.setDevicePixelRatio(scale);
+        layer_->setGeometry(area);
+        layer_->SetDots(std::move(dots), beneath);
+        std::vector<QColor> colours;
+        for (const QPointer<CLedDotUI>& dot : dots_)
+            colours.push_back(dot ? dot->Colour() : QColor(Qt::black));
+        layer_->SetColours(colours);
     }
     takenAt_ = picture_->mapTo(picture_->window(), QPoint(0, 0));
     takenScale_ = scale;
@@ -104,7 +133,9 @@ bool LedPicture::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::StyleChange:
         case QEvent::PaletteChange:
         case QEvent::ParentChange:
-            MarkStale(watched != picture_ && !isDot);
+            // Taken again soon even for a still preview: the layer paints the
+            // whole area between the dots from its copy.
+            MarkStale(true);
             break;
         case QEvent::Enter:
         case QEvent::Leave:

@@ -1,13 +1,14 @@
 // The lighting preview on a device picture: the picture widget of a page
 // (the device image and the LED dots on it) shown frame by frame at little
 // cost. A frame equal to the one shown last repaints nothing; otherwise only
-// the dots whose colour changed are repainted, each in its own rectangle,
-// over a copy of the picture kept beneath it, so the image, the page and the
-// controls around the dots are not painted again. The copy is taken again
-// when the picture moves or changes size, scale or style, and when a control
-// of the picture changes its look (a hot or selected key area). The dots are
-// raised above the picture's other children (they let the mouse through).
-// Every page with LED dots uses one (mouse, keyboard, mouse pad, headset).
+// the dots whose colour changed are repainted, each in its own rectangle, by
+// one layer widget over the picture that paints them over a copy of the
+// picture kept beneath it, so the image, the page and the controls around
+// the dots are not painted again. The dot controls of the layout stay as the
+// LEDs' places and colours but are not shown themselves. The copy is taken
+// again when the picture moves or changes size, scale or style, and when a
+// control of the picture changes its look (a hot or selected key area).
+// Every page with LED dots uses one (mouse, mouse pad, headset).
 #pragma once
 
 #include <QObject>
@@ -23,6 +24,7 @@
 #include "devices/preview_engine.h"
 
 class CLedDotUI;
+class CLedLayerUI;
 class QWidget;
 
 // Each LED dot's area in the picture, by LED number (empty: no dot).
@@ -42,6 +44,8 @@ class LedPicture : public QObject {
     // Frames that repainted something, and those skipped as equal to the last.
     uint64_t FramesShown() const { return shown_; }
     uint64_t FramesSkipped() const { return skipped_; }
+    // The widget that paints the dots.
+    QWidget* Layer() const;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,6 +61,7 @@ class LedPicture : public QObject {
 
     QPointer<QWidget> picture_;
     QVector<QPointer<CLedDotUI>> dots_;
+    QPointer<CLedLayerUI> layer_;
     std::shared_ptr<const LedFrame> lastFrame_;
     std::vector<Rgb> lastColours_;
     bool stale_ = true;  // the backdrops must be taken again

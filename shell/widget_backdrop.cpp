@@ -1,5 +1,7 @@
 #include "shell/widget_backdrop.h"
 
+#include <algorithm>
+
 #include <QList>
 #include <QPainter>
 #include <QRegion>
@@ -56,4 +58,15 @@ void WidgetBackdrop::Take(const QWidget* widget) {
     pixmap_ = RenderBeneath(widget);
     key_ = KeyOf(widget);
     stale_ = false;
+}
+
+void DrawInBands(QPainter& painter, const QRect& area, const QPixmap& pixmap) {
+    constexpr int kBandLines = 48;  // the raster engine shares out draws from 96 lines
+    const qreal scale = pixmap.devicePixelRatio();
+    const int band = std::max(1, static_cast<int>(kBandLines / scale));
+    for (int top = area.top(); top <= area.bottom(); top += band) {
+        const QRect part(area.left(), top, area.width(), std::min(band, area.bottom() + 1 - top));
+        painter.drawPixmap(part.topLeft(), pixmap,
+                           QRectF(QPointF(part.topLeft()) * scale, QSizeF(part.size()) * scale));
+    }
 }

@@ -10,9 +10,16 @@
 #include <QRect>
 #include <QSize>
 
+class QPainter;
 class QWidget;
 
 QPixmap RenderBeneath(const QWidget* widget);
+
+// Draws the part `area` of `pixmap` (a widget's pixels at its scale, from its
+// top left corner) at the same place, in bands of a few dozen lines: Qt's
+// raster engine hands a draw over more lines to its thread pool, whose wakes
+// cost far more than drawing a preview's few thousand pixels.
+void DrawInBands(QPainter& painter, const QRect& area, const QPixmap& pixmap);
 
 // A backdrop kept for a widget. It is out of date when the widget has moved
 // in its window, changed size or scale, the window changed size, the visible
