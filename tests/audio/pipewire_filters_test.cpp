@@ -413,13 +413,6 @@ bool PlugNullNode(const std::string& name, const char* mediaClass, const char* p
     return std::system(command.c_str()) == 0;
 }
 
-bool UnplugNode(const std::string& name) {
-    const int id = NodeId(DumpObjects(), name);
-    return id >= 0 &&
-           std::system(
-               ("/usr/bin/pw-cli destroy " + std::to_string(id) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 template <typename F>
 bool WaitLong(F done) {
     for (int i = 0; i < 100; ++i) {
@@ -428,6 +421,22 @@ bool WaitLong(F done) {
         std::this_thread::sleep_for(100ms);
     }
     return done();
+}
+
+// Destroys the node `name`; true once it was there and is gone. pw-dump and
+// pw-cli are clients of their own, and on a busy machine (a sanitizer build)
+// one of them may miss once, so it is tried again for a while.
+bool UnplugNode(const std::string& name) {
+    bool seen = false;
+    return WaitLong([&] {
+        const int id = NodeId(DumpObjects(), name);
+        if (id < 0)
+            return seen;
+        seen = true;
+        [[maybe_unused]] const int status = std::system(
+            ("/usr/bin/pw-cli destroy " + std::to_string(id) + " >/dev/null 2>&1").c_str());
+        return NodeId(DumpObjects(), name) < 0;
+    });
 }
 
 // The headset's sink and source come and go while the filters are on: the
