@@ -20,12 +20,6 @@ void CLedDotUI::SetColour(const QColor& colour) {
     update();
 }
 
-void CLedDotUI::SetBackdrop(const QPixmap& backdrop) {
-    backdrop_ = backdrop;
-    setAttribute(Qt::WA_OpaquePaintEvent, !backdrop_.isNull());
-    update();
-}
-
 namespace {
 
 // Where each pixel of a dot lies in its glow: the share of the pixel inside
@@ -152,7 +146,5 @@ const QImage& LedGlow(const QColor& colour, const QSize& size, qreal scale) {
 
 void CLedDotUI::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    if (!backdrop_.isNull())
-        p.drawPixmap(0, 0, backdrop_);
     p.drawImage(0, 0, LedGlow(colour_, size(), devicePixelRatioF()));
 }

@@ -22,7 +22,6 @@ class CLedLayerUI : public QWidget {
     void SetDots(std::vector<QRect> dots, const QPixmap& backdrop);
     // Repaints the dots whose colour differs from the one they show.
     void SetColours(const std::vector<QColor>& colours);
-    QColor Colour(size_t dot) const { return dot < colours_.size() ? colours_[dot] : QColor(); }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
