@@ -32,6 +32,9 @@ class DeviceView {
     // device). While nobody does, the lighting thread keeps its state up to date
     // only now and then.
     virtual bool WantsFrames() const { return true; }
+    // While it wants frames, the page draws them itself (CZentrelUSBDevice::
+    // DrawPageFrame on its own thread) for a device that allows it.
+    virtual bool DrawsFrames() const { return false; }
 };
 
 // The view of a device without a page.

@@ -30,8 +30,14 @@ class StopEvent {
     }
     // Waits up to `ms` or until nudged; true when the event is set.
     bool WaitFor(uint64_t ms) {
+        bool nudged;
+        return WaitFor(ms, nudged);
+    }
+    // The same, and whether a nudge ended it.
+    bool WaitFor(uint64_t ms, bool& nudged) {
         std::unique_lock lock(mutex_);
         cv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return set_ || nudged_; });
+        nudged = nudged_;
         nudged_ = false;
         return set_;
     }

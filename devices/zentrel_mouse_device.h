@@ -148,6 +148,8 @@ class CZentrelMouseDevice : public CZentrelUSBDevice {
     // The mouse's effect table; its overlays are drawn only when its light settings load.
     LightStep EffectTable(uint8_t effect) const override;
     bool OverlaysEveryPass() const override { return false; }
+    // The mouse animates its lights itself: the frames are the page's preview.
+    bool PageMayDrawFrames() const override { return true; }
     bool Reachable();
     MouseCommit CommitStages();
     MouseCommit CommitSystem();

@@ -86,6 +86,8 @@ class CZentrelMousePadDevice : public CZentrelUSBDevice {
   private:
     uint8_t MirrorEffect() const override { return mirrorEffect_; }
     uint8_t MirrorSpeed() const override { return mirrorSpeed_; }
+    // The pad animates its lights itself: the frames are the page's preview.
+    bool PageMayDrawFrames() const override { return true; }
     void SetMirror(const PadBlock& mirror);
 
     CBasicProfiledata profile_;

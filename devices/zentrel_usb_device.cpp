@@ -385,14 +385,16 @@ uint32_t CZentrelUSBDevice::PassesUntilChange(uint64_t nowMs) {
 }
 
 void CZentrelUSBDevice::RunLightingPasses(uint32_t passes, uint64_t nowMs) {
-    {
-        const auto lock = LockFrame();
-        for (uint32_t i = 0; i < passes; ++i) {
-            passNowMs_ = nowMs - uint64_t{passes - 1 - i} * kLightTickMs;
-            LightingPass(passNowMs_);
-        }
-    }
+    RunPasses(passes, nowMs);
     PublishFrame(true);
+}
+
+void CZentrelUSBDevice::RunPasses(uint32_t passes, uint64_t nowMs) {
+    const auto lock = LockFrame();
+    for (uint32_t i = 0; i < passes; ++i) {
+        passNowMs_ = nowMs - uint64_t{passes - 1 - i} * kLightTickMs;
+        LightingPass(passNowMs_);
+    }
 }
 
 void CZentrelUSBDevice::PublishFrame(bool notify) {
@@ -454,38 +456,78 @@ void CZentrelUSBDevice::StopLightingThread() {
     lightingThread_.Stop(kLightingStopTimeoutMs);
 }
 
-void CZentrelUSBDevice::LightingThreadMain(StopEvent& stop) {
-    uint64_t last = clock_.NowMs();
-    for (;;) {
-        uint64_t waitMs;
-        if (!commandLink_.Opened()) {
-            waitMs = kClosedWaitMs;
-        } else if (commandLink_.LightPause()) {
-            waitMs = kPausedWaitMs;
-        } else if (!FramesWantedUnseen() && !View()->WantsFrames()) {
-            waitMs = kUnwatchedWaitMs;
-        } else {
-            waitMs = std::max(uint64_t{PassesUntilChange(clock_.NowMs())} * kLightTickMs,
-                              FrameIntervalMs());
-        }
-        if (stop.WaitFor(waitMs))
-            break;
-        const uint64_t now = clock_.NowMs();
-        if (!commandLink_.Opened() || commandLink_.LightPause() ||
-            (!FramesWantedUnseen() && !View()->WantsFrames())) {
-            last = now;
-            continue;
-        }
-        uint64_t passes = (now - last) / kLightTickMs;
+bool CZentrelUSBDevice::PageDrawsFrames() const {
+    if (!PageMayDrawFrames() || FramesWantedUnseen())
+        return false;
+    const auto view = View();
+    return view->WantsFrames() && view->DrawsFrames();
+}
+
+uint64_t CZentrelUSBDevice::NextFrameWaitMs(uint64_t nowMs) {
+    if (!commandLink_.Opened())
+        return kClosedWaitMs;
+    if (commandLink_.LightPause())
+        return kPausedWaitMs;
+    return std::max(uint64_t{PassesUntilChange(nowMs)} * kLightTickMs, FrameIntervalMs());
+}
+
+void CZentrelUSBDevice::SkipPasses(uint64_t nowMs) {
+    const auto lock = LockFrame();
+    lastPassMs_ = nowMs;
+}
+
+void CZentrelUSBDevice::DrawDuePasses(uint64_t nowMs, bool notify) {
+    uint64_t passes;
+    {
+        const auto lock = LockFrame();
+        passes = nowMs > lastPassMs_ ? (nowMs - lastPassMs_) / kLightTickMs : 0;
         if (passes == 0)
-            continue;
+            return;
         if (passes > kMaxCatchUpPasses) {
             passes = kMaxCatchUpPasses;
-            last = now;
+            lastPassMs_ = nowMs;
         } else {
-            last += passes * kLightTickMs;
+            lastPassMs_ += passes * kLightTickMs;
         }
-        RunLightingPasses(static_cast<uint32_t>(passes), now);
+    }
+    RunPasses(static_cast<uint32_t>(passes), nowMs);
+    PublishFrame(notify);
+}
+
+uint64_t CZentrelUSBDevice::DrawPageFrame() {
+    const uint64_t now = clock_.NowMs();
+    if (!commandLink_.Opened() || commandLink_.LightPause())
+        SkipPasses(now);
+    else
+        DrawDuePasses(now, false);
+    return NextFrameWaitMs(now);
+}
+
+void CZentrelUSBDevice::LightingThreadMain(StopEvent& stop) {
+    SkipPasses(clock_.NowMs());
+    for (;;) {
+        // Nobody looks (or the page draws the frames itself): the thread only
+        // looks again now and then, or when nudged.
+        const bool unwatched = !FramesWantedUnseen() && !View()->WantsFrames();
+        const uint64_t waitMs =
+            unwatched || PageDrawsFrames() ? kUnwatchedWaitMs : NextFrameWaitMs(clock_.NowMs());
+        bool nudged = false;
+        if (stop.WaitFor(waitMs, nudged))
+            break;
+        const uint64_t now = clock_.NowMs();
+        if (PageDrawsFrames()) {
+            // Something changed the frame (a synchronised colour, say): the
+            // page draws it at once.
+            if (nudged)
+                View()->FrameChanged();
+            continue;
+        }
+        if (!commandLink_.Opened() || commandLink_.LightPause() ||
+            (!FramesWantedUnseen() && !View()->WantsFrames())) {
+            SkipPasses(now);
+            continue;
+        }
+        DrawDuePasses(now, true);
     }
     DebugTrace("MS灯光线程设定退出");
 }

@@ -189,6 +189,16 @@ class CZentrelUSBDevice {
     // by before one draws something new. Exposed for tests.
     void RunLightingPasses(uint32_t passes, uint64_t nowMs);
     uint32_t PassesUntilChange(uint64_t nowMs);
+    // Whether the page draws this device's frames itself while it is shown:
+    // the kind's frames go nowhere but to the page (PageMayDrawFrames) and the
+    // view takes the work on (DeviceView::DrawsFrames). The lighting thread then
+    // stands back, and one wake of the page's own timer computes and shows a
+    // frame instead of a wake of each.
+    bool PageDrawsFrames() const;
+    // For a page that draws the frames (UI thread, while it is shown): the passes
+    // due since the last one, the frame published without a repaint request;
+    // returns the milliseconds until the next frame is due.
+    uint64_t DrawPageFrame();
     // Passes from one step of the current effect to the next (1 for an
     // effect the custom runner plays on every pass).
     uint32_t PassesPerStep() const;
@@ -251,6 +261,9 @@ class CZentrelUSBDevice {
     // the lighting thread then draws while no page looks, at most every
     // FrameIntervalMs.
     virtual bool FramesWantedUnseen() const { return false; }
+    // The frames go to the page only: publishing one sends nothing to the
+    // device, so the page may draw them on its own thread (PageDrawsFrames).
+    virtual bool PageMayDrawFrames() const { return false; }
     virtual uint64_t FrameIntervalMs() const;
     // A new frame was published (called on the publishing thread, no lock held).
     virtual void OnFramePublished(const std::shared_ptr<const LedFrame>& frame) { (void)frame; }
@@ -301,6 +314,14 @@ class CZentrelUSBDevice {
     // Publishes the LED colour array when it differs from the last published
     // frame; the pointer is swapped outside the frame lock.
     void PublishFrame(bool notify);
+    // The passes due between the last pass drawn and `nowMs` (at most a few
+    // hundred after a stall), then the frame published when it changed.
+    void DrawDuePasses(uint64_t nowMs, bool notify);
+    void RunPasses(uint32_t passes, uint64_t nowMs);
+    // Nothing is drawn now: the next passes start from `nowMs`.
+    void SkipPasses(uint64_t nowMs);
+    // How long until whoever draws the frames looks again.
+    uint64_t NextFrameWaitMs(uint64_t nowMs);
     void LightingThreadMain(StopEvent& stop);
     void ReaderThreadMain(StopEvent& stop, bool receiver);
 
@@ -328,6 +349,7 @@ class CZentrelUSBDevice {
     std::optional<LedColour> syncColour_;        // frame lock: the synchronised colour shown
     bool redraw_ = false;                        // frame lock: the next pass draws a new frame
     uint64_t passNowMs_ = 0;                     // frame lock: the time of the pass being drawn
+    uint64_t lastPassMs_ = 0;                    // frame lock: the time of the last pass drawn
     uint64_t drawnGeneration_ = 0;               // frame lock: frames published so far
     std::shared_ptr<const LedFrame> lastDrawn_;  // frame lock: the last frame published
     mutable std::mutex publishedMutex_;

@@ -24,6 +24,7 @@ DeviceActions::DeviceActions(DeviceHub& hub, CMainWnd& window, const Clock& cloc
     // Connected after the window's own handlers: the page of a new device is there.
     connect(&hub_, &DeviceHub::deviceCreated, this, &DeviceActions::OnDeviceCreated);
     connect(&hub_, &DeviceHub::deviceMessage, this, &DeviceActions::OnDeviceMessage);
+    connect(&window_, &CMainWnd::pageBuilt, this, &DeviceActions::OnPageBuilt);
 }
 
 bool DeviceActions::event(QEvent* event) {
@@ -35,6 +36,11 @@ void DeviceActions::OnDeviceCreated(CZentrelUSBDevice* device) {
     if (devices_.contains(device))
         return;
     devices_.push_back(device);
+}
+
+// A page is built when first shown: its lighting panel's "same mode" box is
+// wired then.
+void DeviceActions::OnPageBuilt(CZentrelUSBDevice* device) {
     auto* page = qobject_cast<SettingsPage*>(window_.PageOf(device));
     if (page && page->LightPanel())
         connect(page->LightPanel(), &CLightControlUI::sameModeChanged, this,

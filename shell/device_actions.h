@@ -53,6 +53,7 @@ class DeviceActions : public QObject {
 
   private:
     void OnDeviceCreated(CZentrelUSBDevice* device);
+    void OnPageBuilt(CZentrelUSBDevice* device);
     void OnDeviceMessage(CZentrelUSBDevice* device, int message, long wParam, long lParam);
     void CheckFirmware(CZentrelUSBDevice* device, long version);
     // The device's synchronised-lighting option is switched off.

@@ -28,6 +28,9 @@ class HubDeviceView final : public DeviceView, public DeviceEvents {
         }
     }
     bool WantsFrames() const override { return visible_; }
+    // The main window draws the frames of a device that allows it while its
+    // page is shown (CMainWnd::ShowPreviewFrame).
+    bool DrawsFrames() const override { return true; }
     void ShowStatus(const uint8_t* record, size_t length) override {
         StatusRecord copy(record, record + length);
         MarkHandOff();  // after the copy is made

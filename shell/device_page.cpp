@@ -35,6 +35,10 @@ DevicePage* MakeHeadsetPage(DeviceHub& hub, CZentrelUSBDevice& device, QWidget* 
     return new HeadsetPage(hub, static_cast<CZentrelHS6533Device&>(device), parent);
 }
 
+void AttachKeyboard(CZentrelUSBDevice& device, QObject* owner) {
+    AttachKeyboardKeyReactions(static_cast<CZentrelKeyboardDevice&>(device), owner);
+}
+
 DevicePage* MakePendingPage(DeviceHub& hub, CZentrelUSBDevice& device, QWidget* parent) {
     return new PendingPage(hub, device, parent);
 }
@@ -42,13 +46,15 @@ DevicePage* MakePendingPage(DeviceHub& hub, CZentrelUSBDevice& device, QWidget* 
 struct PageRow {
     DeviceKind kind;
     DevicePage* (*make)(DeviceHub&, CZentrelUSBDevice&, QWidget*);
+    // What the window does for the device from its arrival on, page or not.
+    void (*attach)(CZentrelUSBDevice&, QObject*);
 };
 
 constexpr PageRow kPages[] = {
-    {DeviceKind::Mouse, MakeMousePage},
-    {DeviceKind::Keyboard, MakeKeyboardPage},
-    {DeviceKind::MousePad, MakeMousePadPage},
-    {DeviceKind::Headset, MakeHeadsetPage},
+    {DeviceKind::Mouse, MakeMousePage, nullptr},
+    {DeviceKind::Keyboard, MakeKeyboardPage, AttachKeyboard},
+    {DeviceKind::MousePad, MakeMousePadPage, nullptr},
+    {DeviceKind::Headset, MakeHeadsetPage, nullptr},
 };
 
 }  // namespace
@@ -59,4 +65,11 @@ DevicePage* MakeDevicePage(DeviceHub& hub, CZentrelUSBDevice& device, QWidget* p
         if (row.kind == kind)
             return row.make(hub, device, parent);
     return MakePendingPage(hub, device, parent);
+}
+
+void AttachDeviceHooks(CZentrelUSBDevice& device, QObject* owner) {
+    const DeviceKind kind = KindOf(device).kind;
+    for (const PageRow& row : kPages)
+        if (row.kind == kind && row.attach)
+            row.attach(device, owner);
 }

@@ -56,3 +56,7 @@ class DevicePage : public QWidget {
 // The page of a device's kind (the kinds without a page of their own get one
 // that says what this version can do for them).
 DevicePage* MakeDevicePage(DeviceHub& hub, CZentrelUSBDevice& device, QWidget* parent);
+// What the window does for a device of its kind from its arrival on, whether
+// or not its page was built (the keyboard's key reactions), for as long as
+// `owner` lives.
+void AttachDeviceHooks(CZentrelUSBDevice& device, QObject* owner);

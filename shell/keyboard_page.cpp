@@ -80,20 +80,23 @@ QString CapText(const KeyAssignment& a, const std::vector<std::string>& macros) 
 
 }  // namespace
 
+void AttachKeyboardKeyReactions(CZentrelKeyboardDevice& keyboard, QObject* owner) {
+    // Typing in the window lights the reactive effects, whichever page shows.
+    qApp->installEventFilter(new KeyReactionFilter(keyboard, owner));
+    // With system-wide capture on, keys typed in any window light it too.
+    QObject::connect(&AppKeyCapture(), &KeyCapture::keyCaptured, owner,
+                     [&keyboard](quint8 scanCode, quint32 flags, bool pressed) {
+                         if (AppKeyCapture().ActiveSource() != KeyCaptureSource::kSystem)
+                             return;  // the window's own keys come through the filter
+                         const auto code =
+                             static_cast<uint16_t>((flags & 1) != 0 ? 0x100 | scanCode : scanCode);
+                         keyboard.KeyEventByCode(code, pressed ? 1 : 2);
+                     });
+}
+
 KeyboardPage::KeyboardPage(DeviceHub& hub, CZentrelKeyboardDevice& keyboard, QWidget* parent)
     : SettingsPage(hub, keyboard, "keyboard_page.ui", parent), keyboard_(keyboard) {
     SetHintId("keyboard_tishi_info");
-    // Typing in the window lights the reactive effects.
-    qApp->installEventFilter(new KeyReactionFilter(keyboard, this));
-    // With system-wide capture on, keys typed in any window light it too.
-    connect(&AppKeyCapture(), &KeyCapture::keyCaptured, this,
-            [&keyboard](quint8 scanCode, quint32 flags, bool pressed) {
-                if (AppKeyCapture().ActiveSource() != KeyCaptureSource::kSystem)
-                    return;  // the window's own keys come through the filter
-                const auto code =
-                    static_cast<uint16_t>((flags & 1) != 0 ? 0x100 | scanCode : scanCode);
-                keyboard.KeyEventByCode(code, pressed ? 1 : 2);
-            });
     BuildKeyCaps();
     keys_ = new KeyEditorHost(
         hub, keyboard, Content(), kTypeKeyboard,

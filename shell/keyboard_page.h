@@ -20,6 +20,11 @@ class KeyEditorHost;
 class MacroEditorHost;
 class CKeyboardPictureUI;
 
+// Keys typed in the window, and system-wide while that capture is on, drive
+// the keyboard's reactive lighting for as long as `owner` lives, whether or
+// not its page was built.
+void AttachKeyboardKeyReactions(CZentrelKeyboardDevice& keyboard, QObject* owner);
+
 class KeyboardPage final : public SettingsPage {
     Q_OBJECT
   public:

@@ -28,8 +28,10 @@ void CLedLayerUI::SetColours(const std::vector<QColor>& colours) {
             colours_[i] = colours[i];
             changed += dots_[i];
         }
+    // Painted at once: the frames come from a timer that keeps them apart, and
+    // a queued update would cost one more turn of the event loop per frame.
     if (!changed.isEmpty())
-        update(changed);
+        repaint(changed);
 }
 
 void CLedLayerUI::paintEvent(QPaintEvent* event) {

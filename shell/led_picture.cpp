@@ -43,24 +43,23 @@ bool LedPicture::Show(const std::shared_ptr<const LedFrame>& frame) {
     lastFrame_ = frame;
     if (picture_ && picture_->isVisible() && !BackdropsCurrent())
         TakeBackdrops();
-    std::vector<Rgb> colours;
-    colours.reserve(frame->size());
+    colours_.clear();
     for (const LedColour& led : *frame)
-        colours.push_back(DeviceColour(led));
-    if (colours == lastColours_) {
+        colours_.push_back(DeviceColour(led));
+    if (colours_ == lastColours_) {
         ++skipped_;
         return false;
     }
-    lastColours_ = colours;
-    std::vector<QColor> shown(size_t(dots_.size()), QColor(Qt::black));
-    for (qsizetype i = 0; i < dots_.size() && size_t(i) < colours.size(); ++i)
+    lastColours_.swap(colours_);
+    shownColours_.assign(size_t(dots_.size()), QColor(Qt::black));
+    for (qsizetype i = 0; i < dots_.size() && size_t(i) < lastColours_.size(); ++i)
         if (CLedDotUI* dot = dots_[i]) {
-            const Rgb& c = colours[size_t(i)];
-            shown[size_t(i)] = QColor(c.r, c.g, c.b);
-            dot->SetColour(shown[size_t(i)]);  // not shown: nothing is painted
+            const Rgb& c = lastColours_[size_t(i)];
+            shownColours_[size_t(i)] = QColor(c.r, c.g, c.b);
+            dot->SetColour(shownColours_[size_t(i)]);  // not shown: nothing is painted
         }
     if (layer_)
-        layer_->SetColours(shown);  // repaints the dots that changed
+        layer_->SetColours(shownColours_);  // repaints the dots that changed
     ++shown_;
     return true;
 }

@@ -64,7 +64,9 @@ class LedPicture : public QObject {
     QPointer<CLedLayerUI> layer_;
     std::shared_ptr<const LedFrame> lastFrame_;
     std::vector<Rgb> lastColours_;
-    bool stale_ = true;  // the backdrops must be taken again
+    std::vector<Rgb> colours_;          // the frame being shown (kept: no allocation per frame)
+    std::vector<QColor> shownColours_;  // and its colours as the dots show them
+    bool stale_ = true;                 // the backdrops must be taken again
     bool refreshPosted_ = false;
     QPoint takenAt_;  // the picture's place in its window when they were taken
     qreal takenScale_ = 0;

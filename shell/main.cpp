@@ -131,6 +131,13 @@ int main(int argc, char** argv) {
                      st.st_uid == getuid() && (st.st_mode & 0077) == 0))
             setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     }
+    // On X11 the window's updates are the preview's LED dots, a few kilobytes
+    // twenty times a second. Through shared memory every one of them costs a
+    // round trip to the X server before the next paint (Qt waits until the
+    // server has read the previous image), which wakes this program twice per
+    // frame; sent over the socket they cost nothing but the copy. A user's own
+    // setting is left as it is.
+    setenv("QT_XCB_NO_MITSHM", "1", 0);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 #include "devices/device_kind.h"
 #include "devices/zentrel_mouse_device.h"
 #include "link/debug_trace.h"
@@ -200,6 +202,16 @@ void CMainWnd::OnDeviceCreated(CZentrelUSBDevice* device) {
             ShowDevice(d);
     });
 
+    AttachDeviceHooks(*device, this);
+    // Its page is built when it is first shown (BuildPage): pages nobody
+    // opens cost neither start-up time nor memory. What the device tells
+    // meanwhile is kept for it.
+    hub_.RequestSnapshot(device);
+}
+
+DevicePage* CMainWnd::BuildPage(CZentrelUSBDevice* device) {
+    if (DevicePage* page = devicePages_.value(device))
+        return page;
     DevicePage* page = MakeDevicePage(hub_, *device, pages_);
     if (page->Content())
         pump_.Attach(page->Content());
@@ -207,7 +219,12 @@ void CMainWnd::OnDeviceCreated(CZentrelUSBDevice* device) {
     devicePages_.insert(device, page);
     if (pages_)
         pages_->addWidget(page);
-    hub_.RequestSnapshot(device);
+    if (const auto snapshot = snapshots_.constFind(device); snapshot != snapshots_.cend())
+        page->ShowSnapshot(*snapshot);
+    if (const auto status = statuses_.constFind(device); status != statuses_.cend())
+        page->ShowStatus(*status);
+    emit pageBuilt(device);
+    return page;
 }
 
 void CMainWnd::OnEntryShown(CZentrelUSBDevice* device, bool visible) {
@@ -253,7 +270,7 @@ void CMainWnd::ShowDevice(CZentrelUSBDevice* device) {
     for (auto it = entries_.begin(); it != entries_.end(); ++it)
         it.value()->SetSelected(it.key() == device);
     if (device) {
-        if (QWidget* page = devicePages_.value(device); page && pages_)
+        if (QWidget* page = BuildPage(device); page && pages_)
             pages_->setCurrentWidget(page);
     }
     UpdatePreview();
@@ -320,6 +337,7 @@ void CMainWnd::OnDeviceMessage(CZentrelUSBDevice* device, int message, long wPar
 
 void CMainWnd::OnSnapshot(CZentrelUSBDevice* device, const SnapshotPtr& snapshot) {
     TakeHandOff();
+    snapshots_.insert(device, snapshot);
     if (DevicePage* page = PageOf(device))
         page->ShowSnapshot(snapshot);
 }
@@ -334,21 +352,29 @@ void CMainWnd::OnFrameReady(CZentrelUSBDevice* device) {
     // at most every 50 ms themselves, so a frame a little early (their clock
     // and ours drift) is shown at once: a timer for the few milliseconds left
     // would wake the thread twice per picture.
-    if (frameTurn_.isActive())
-        return;
     const qint64 wait = kFrameIntervalMs - kFrameSlackMs -
                         (frameClock_.isValid() ? frameClock_.elapsed() : kFrameIntervalMs);
     if (wait > 0) {
-        frameTurn_.start(static_cast<int>(wait));
+        // A page that draws its frames has its turn armed already; a change
+        // brings it forward.
+        if (!frameTurn_.isActive() || frameTurn_.remainingTime() > wait)
+            frameTurn_.start(static_cast<int>(wait));
         return;
     }
     ShowPreviewFrame();
 }
 
+// A mouse or pad page draws its device's frames itself: one wake of this
+// timer computes the passes due and shows the frame, where a lighting thread
+// would wake, and then wake this thread to show it.
 void CMainWnd::ShowPreviewFrame() {
+    frameTurn_.stop();
     if (!previewDevice_ || !previewOn_)
         return;
     frameClock_.start();
+    if (previewDevice_->PageDrawsFrames())
+        frameTurn_.start(static_cast<int>(
+            std::min<uint64_t>(previewDevice_->DrawPageFrame(), kLongestFrameTurnMs)));
     if (DevicePage* page = PageOf(previewDevice_))
         page->ShowFrame();
 }
@@ -357,6 +383,7 @@ void CMainWnd::OnStatus(CZentrelUSBDevice* device, const StatusRecord& record) {
     TakeHandOff();
     if (CDeviceOptionUI* entry = EntryOf(device))
         entry->ShowStatus(record);
+    statuses_.insert(device, record);
     if (DevicePage* page = PageOf(device))
         page->ShowStatus(record);
     ShowBattery(device, ReadPowerStatus(record.data(), record.size(), KindOf(*device).kind));
@@ -448,6 +475,10 @@ void CMainWnd::UpdatePreview() {
     previewOn_ = onScreen;
     if (current_)
         hub_.SetPageVisible(current_, onScreen);
+    if (previewOn_)
+        ShowPreviewFrame();
+    else
+        frameTurn_.stop();
 }
 
 void CMainWnd::changeEvent(QEvent* event) {

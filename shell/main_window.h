@@ -45,7 +45,10 @@ class CMainWnd : public QWidget {
     QWidget* Root() const { return root_; }
     CZentrelUSBDevice* Current() const { return current_; }
     CDeviceOptionUI* EntryOf(CZentrelUSBDevice* device) const;
+    // A device's page once it was built (it is when first shown), else null.
     DevicePage* PageOf(CZentrelUSBDevice* device) const;
+    // The device's page, built now when it was not yet.
+    DevicePage* BuildPage(CZentrelUSBDevice* device);
     MousePage* MousePageOf(CZentrelUSBDevice* device) const;
     bool HasTray() const { return tray_ != nullptr; }
     bool LightControl() const { return lightControl_; }
@@ -80,6 +83,8 @@ class CMainWnd : public QWidget {
   signals:
     // The page of a device was shown (tests wait for it).
     void pageShown(CZentrelUSBDevice* device);
+    // The page of a device was built (the first time it was shown).
+    void pageBuilt(CZentrelUSBDevice* device);
     // A wireless device fell to a low battery level (15 or 5 %); said once
     // per level while it stays connected.
     void lowBattery(CZentrelUSBDevice* device, int level);
@@ -138,6 +143,9 @@ class CMainWnd : public QWidget {
     NotifyPump pump_;
     QMap<CZentrelUSBDevice*, CDeviceOptionUI*> entries_;
     QMap<CZentrelUSBDevice*, DevicePage*> devicePages_;
+    // The newest snapshot and status record of every device, for a page built later.
+    QMap<CZentrelUSBDevice*, std::shared_ptr<const DeviceSnapshot>> snapshots_;
+    QMap<CZentrelUSBDevice*, std::vector<uint8_t>> statuses_;
     QList<CZentrelUSBDevice*> order_;  // entries in list order
     CZentrelUSBDevice* current_ = nullptr;
     bool deviceErrorShown_ = false;        // message 3333 said the current device failed
@@ -153,6 +161,7 @@ class CMainWnd : public QWidget {
     QTimer frameTurn_;                            // the next frame's turn, when one came too soon
     static constexpr qint64 kFrameIntervalMs = 50;
     static constexpr qint64 kFrameSlackMs = 15;
+    static constexpr uint64_t kLongestFrameTurnMs = 1000;
     bool exposureWatched_ = false;
     QMap<CZentrelUSBDevice*, int> batteries_;  // the last charge of each wireless device shown
     QMap<CZentrelUSBDevice*, LowBatteryNotices> lowBattery_;

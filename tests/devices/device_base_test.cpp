@@ -302,6 +302,78 @@ TEST(LightingThread, StillOrUnwatchedFramesCostNoRepaints) {
     }
 }
 
+// A device whose frames go to its page only, and a page that draws them
+// itself while it looks (or leaves them to the lighting thread).
+class PageOnlyDevice : public TestDevice {
+  public:
+    using TestDevice::TestDevice;
+
+  protected:
+    bool PageMayDrawFrames() const override { return true; }
+};
+
+class DrawingView : public CountingView {
+  public:
+    bool DrawsFrames() const override { return draws; }
+    std::atomic<bool> draws{true};
+};
+
+TEST(LightingThread, APageThatDrawsTheFramesLeavesTheThreadIdleAndHearsOfChanges) {
+    for (bool pageDraws : {true, false}) {
+        SCOPED_TRACE(pageDraws ? "the page draws" : "the thread draws");
+        DrawingView view;
+        view.draws = pageDraws;
+        PageOnlyDevice pad(kTypeMousePad);
+        pad.SetView(&view);
+        LightInfo l;
+        l.selectItem = 1;  // spectrum, a new frame every 14 ms
+        l.light = 4;
+        l.speed = 4;
+        pad.SetLedCount(15);
+        pad.SetLightInfo(l);
+        pad.CommandLink().SetOpened(true);
+        EXPECT_EQ(pad.PageDrawsFrames(), pageDraws);
+        const auto before = pad.Frame();
+        pad.StartLightingThread();
+        std::this_thread::sleep_for(300ms);
+        if (!pageDraws) {
+            EXPECT_GE(view.frames, 3);  // about one every 50 ms
+            continue;
+        }
+        EXPECT_EQ(view.frames, 0);
+        EXPECT_EQ(pad.Frame(), before);  // nothing was drawn behind the page's back
+        // The page's turn: the passes since the start are drawn, and the next
+        // turn is a frame interval away.
+        const uint64_t wait = pad.DrawPageFrame();
+        EXPECT_GE(wait, 50u);
+        EXPECT_LE(wait, 100u);
+        const auto drawn = pad.Frame();
+        EXPECT_NE(drawn, before);
+        EXPECT_EQ(view.frames, 0);  // the page shows it itself: no repaint request
+        std::this_thread::sleep_for(20ms);
+        pad.DrawPageFrame();
+        EXPECT_NE(*pad.Frame(), *drawn);
+        // A change from elsewhere (a synchronised colour) wakes the thread,
+        // which tells the page to draw now.
+        pad.ShowSyncColour({1, 2, 3, 255});
+        for (int i = 0; i < 200 && view.frames == 0; ++i)
+            std::this_thread::sleep_for(5ms);
+        EXPECT_EQ(view.frames, 1);
+        pad.DrawPageFrame();
+        EXPECT_EQ((*pad.Frame())[0], (LedColour{1, 2, 3, 255}));
+        // The page looks away: the thread draws again.
+        view.draws = false;
+        pad.WakeLightingThread();
+        for (int i = 0; i < 200 && view.frames < 2; ++i)
+            std::this_thread::sleep_for(5ms);
+        pad.EndSync();
+        for (int i = 0; i < 200 && view.frames < 4; ++i)
+            std::this_thread::sleep_for(5ms);
+        EXPECT_GE(view.frames, 4);
+        pad.StopLightingThread();
+    }
+}
+
 // A fast spectrum on a mouse pad whose link is open: the lighting thread
 // publishes a frame on every wake.
 void PlaySpectrum(TestDevice& pad) {

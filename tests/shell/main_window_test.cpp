@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QValidator>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -33,7 +34,9 @@
 #include "shell/device_entry.h"
 #include "shell/device_hub.h"
 #include "shell/device_profile_bar.h"
+#include "shell/keyboard_page.h"
 #include "shell/language.h"
+#include "shell/led_picture.h"
 #include "shell/main_window.h"
 #include "shell/mouse_page.h"
 #include "shell/skin.h"
@@ -305,6 +308,25 @@ TEST_F(MainWindowTest, DeviceErrorNoticeAndReconnect) {
     EXPECT_FALSE(Visible("Error_device_Link"));
 }
 
+// The mouse page draws its own preview while the window shows it (one timer
+// of the window instead of a lighting thread waking it), and stops when the
+// window is minimised.
+TEST_F(MainWindowTest, TheMousePageDrawsItsPreviewWhileItCanBeSeen) {
+    ASSERT_NO_FATAL_FAILURE(StartWithMouse());
+    ASSERT_TRUE(WaitFor([&] { return window_->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(WaitFor([&] { return Mouse()->PageDrawsFrames(); }));
+    const LedPicture* picture = Page()->Picture();
+    const uint64_t first = picture->FramesShown();
+    Pump(600);
+    EXPECT_GE(picture->FramesShown(), first + 4);  // about 20 a second
+    window_->showMinimized();
+    ASSERT_TRUE(WaitFor([&] { return !Mouse()->PageDrawsFrames(); }));
+    Pump(50);
+    const uint64_t minimised = picture->FramesShown();
+    Pump(400);
+    EXPECT_EQ(picture->FramesShown(), minimised);
+}
+
 // Without a tray to come back from, closing never hides the window.
 TEST_F(MainWindowTest, CloseWithoutTrayMinimisesInsteadOfHiding) {
     hub_->Start();
@@ -538,6 +560,46 @@ TEST_F(MainWindowTest, TheWholeEntrySelectsItsDevice) {
     auto* sync = mouseEntry->findChild<QAbstractButton*>("synchro_device_select");
     ASSERT_NE(sync, nullptr);
     EXPECT_TRUE(sync->isVisibleTo(mouseEntry));
+}
+
+// A device's page is built when the device is first shown; what the device
+// told before (its settings as read) is on the page at once.
+TEST_F(MainWindowTest, APageIsBuiltWhenItsDeviceIsFirstShown) {
+    Plug("mouse,keyboard");
+    hub_->Start();
+    ASSERT_TRUE(WaitFor([&] { return ShownEntries() == 2 && window_->Current(); }, 8000));
+    CZentrelUSBDevice* first = window_->Current();
+    CDeviceOptionUI* otherEntry = nullptr;
+    for (auto* e : window_->Root()->findChildren<CDeviceOptionUI*>())
+        if (e->Device() != first)
+            otherEntry = e;
+    ASSERT_NE(otherEntry, nullptr);
+    CZentrelUSBDevice* other = otherEntry->Device();
+    EXPECT_NE(window_->PageOf(first), nullptr);
+    EXPECT_EQ(window_->PageOf(other), nullptr);
+
+    bool otherRead = false;
+    QObject::connect(hub_.get(), &DeviceHub::snapshotReady, window_.get(),
+                     [&](CZentrelUSBDevice* d, const SnapshotPtr& snapshot) {
+                         otherRead = otherRead || (d == other && snapshot && snapshot->valid);
+                     });
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            if (!otherRead)
+                hub_->RequestSnapshot(other);
+            return otherRead;
+        },
+        8000));
+    EXPECT_EQ(window_->PageOf(other), nullptr);
+
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(otherEntry, &enter);
+    ASSERT_EQ(window_->Current(), other);
+    ASSERT_NE(window_->PageOf(other), nullptr);
+    if (MousePage* mouse = window_->MousePageOf(other))
+        EXPECT_TRUE(mouse->State().valid);
+    else
+        EXPECT_TRUE(dynamic_cast<KeyboardPage&>(*window_->PageOf(other)).State().valid);
 }
 
 // The page keeps the stage rules: the active stage and the last stage that is
