@@ -87,6 +87,19 @@ CKeySetControlUI::CKeySetControlUI(QWidget* content, TextLookup text, QWidget* p
               textTest_->setText(t);
           return t.toStdString();
       }) {
+    Init();
+}
+
+CKeySetControlUI::CKeySetControlUI(const ContentMaker& make, TextLookup text, QWidget* parent)
+    : CKeySetControlUI(static_cast<QWidget*>(nullptr), std::move(text), parent) {
+    if (QWidget* made = make ? make(this) : nullptr) {
+        layout()->replaceWidget(content_, made);
+        delete content_;
+        content_ = made;
+    }
+}
+
+void CKeySetControlUI::Init() {
     setObjectName("KeySetControlItem_editor");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -28,8 +28,14 @@ class CKeySetControlUI : public QWidget {
     // The text of a language id (the id itself when the language has none).
     using TextLookup = std::function<QString(const QString& id)>;
 
+    // Makes the editor's layout as a child of the editor (null when it cannot).
+    using ContentMaker = std::function<QWidget*(QWidget* editor)>;
+
     // content: the editor's layout, taken into this widget.
     CKeySetControlUI(QWidget* content, TextLookup text, QWidget* parent = nullptr);
+    // The layout made in place: a built widget tree moved into the editor
+    // would be styled a second time.
+    CKeySetControlUI(const ContentMaker& make, TextLookup text, QWidget* parent = nullptr);
 
     // Looks up the controls (a missing one is left out), fills the lists and
     // sets the device kind (1 keyboard: no DPI and no gun item). The panel
@@ -75,6 +81,7 @@ class CKeySetControlUI : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void Init();
     void FillLists();
     void Show();     // the model's controls into the widgets
     void Collect();  // the widgets into the model's controls

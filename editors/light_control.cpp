@@ -60,6 +60,13 @@ CLightControlUI::CLightControlUI(QWidget* content, TextLookup text, QWidget* par
     }
 }
 
+CLightControlUI::CLightControlUI(const ContentMaker& make, TextLookup text, QWidget* parent)
+    : CLightControlUI(static_cast<QWidget*>(nullptr), std::move(text), parent) {
+    content_ = make ? make(this) : nullptr;
+    if (content_)
+        layout()->addWidget(content_);
+}
+
 template <class T>
 T* CLightControlUI::Find(const char* name) const {
     if (!content_)

@@ -44,8 +44,14 @@ class CLightControlUI : public QWidget {
         QString settingsFile;  // where the "deng_same_mode" choice is kept (ini)
     };
 
+    // Makes the panel's layout as a child of the panel (null when it cannot).
+    using ContentMaker = std::function<QWidget*(QWidget* panel)>;
+
     // content: the panel's layout, taken into this widget.
     CLightControlUI(QWidget* content, TextLookup text, QWidget* parent = nullptr);
+    // The layout made in place: a built widget tree moved into the panel
+    // would be styled a second time.
+    CLightControlUI(const ContentMaker& make, TextLookup text, QWidget* parent = nullptr);
 
     // Finds the controls; false when one the panel needs is missing (the
     // panel then does nothing).

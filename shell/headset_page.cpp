@@ -50,8 +50,6 @@ void AddToPage(QWidget* content, int page, QWidget* editor) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(
-        QString("QScrollArea#%1 { background: transparent; }").arg(scroll->objectName()));
     scroll->viewport()->setAutoFillBackground(false);
     editor->setAutoFillBackground(false);
     scroll->setWidget(editor);

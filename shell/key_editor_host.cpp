@@ -20,18 +20,17 @@ KeyEditorHost::KeyEditorHost(DeviceHub& hub, CZentrelUSBDevice& device, QWidget*
     auto* slot = FindControl<QWidget>(content, "KeySetControlItem");
     if (!slot)
         return;
-    QWidget* layout = LoadLayout("key_set_control.ui", slot);
-    if (!layout)
-        return;
-    AppLanguage().Translate(layout);
-    editor_ = new CKeySetControlUI(
-        layout, [](const QString& id) { return AppLanguage().Text(id); }, slot);
     // Below the keyboard's picture the room is short: the editor scrolls there.
+    // It is made where it stays: a built widget tree moved under another
+    // parent is styled again, all of it.
     auto* scroll = new QScrollArea(slot);
     scroll->setObjectName("keyset_scroll");
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    editor_ = new CKeySetControlUI(
+        [](QWidget* editor) { return LoadTranslatedLayout("key_set_control.ui", editor); },
+        [](const QString& id) { return AppLanguage().Text(id); }, scroll->viewport());
     scroll->setWidget(editor_);
     if (!slot->layout())
         new QVBoxLayout(slot);

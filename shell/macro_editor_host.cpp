@@ -48,17 +48,21 @@ MacroEditorHost::MacroEditorHost(DeviceHub& hub, CZentrelUSBDevice& device, QWid
     auto* slot = FindControl<QWidget>(content, "MacroSetControlItem");
     if (!slot)
         return;
-    QWidget* layout = LoadLayout("macro_control.ui", slot);
-    if (!layout)
-        return;
-    AppLanguage().Translate(layout);
-    editor_ = new CMacroControlUI(
-        layout, [](const QString& id) { return AppLanguage().Text(id); }, slot);
+    // The editor is made where it stays: a built widget tree moved under
+    // another parent is styled again, all of it.
     auto* scroll = new QScrollArea(slot);
     scroll->setObjectName("macro_scroll");
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QWidget* layout = LoadLayout("macro_control.ui", scroll->viewport());
+    if (!layout) {
+        delete scroll;
+        return;
+    }
+    AppLanguage().Translate(layout);
+    editor_ = new CMacroControlUI(
+        layout, [](const QString& id) { return AppLanguage().Text(id); }, scroll->viewport());
     scroll->setWidget(editor_);
     if (!slot->layout())
         new QVBoxLayout(slot);

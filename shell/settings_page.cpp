@@ -49,9 +49,11 @@ SettingsPage::SettingsPage(DeviceHub& hub, CZentrelUSBDevice& device, const char
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->viewport()->setAutoFillBackground(false);
-    QWidget* content = LoadLayout(layoutFile, scroll);
+    // Made where it stays: a built widget tree moved under another parent is
+    // styled again, all of it.
+    QWidget* content = LoadLayout(layoutFile, scroll->viewport());
     if (!content)
-        content = new QWidget(scroll);
+        content = new QWidget(scroll->viewport());
     content->setAutoFillBackground(false);
     // Across, the page is laid out into the width it gets (down to that of the
     // smallest window); downwards it keeps its height and scrolls.

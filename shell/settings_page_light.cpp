@@ -21,27 +21,30 @@ void SettingsPage::BuildLightPanel() {
     auto* slot = FindControl<QWidget>(Content(), "function_page_0");
     if (!slot || light_)
         return;
-    QWidget* layout = LoadLayout("light_control.ui", slot);
-    if (!layout)
-        return;
-    if (auto* hint = FindControl<QWidget>(slot, "feature_hint_0"))
-        hint->hide();
-    AppLanguage().Translate(layout);
-    light_ = new CLightControlUI(
-        layout, [](const QString& id) { return AppLanguage().Text(id); }, slot);
-    // Below a tall picture (the keyboard's) the panel scrolls instead of squeezing.
+    // Below a tall picture (the keyboard's) the panel scrolls instead of
+    // squeezing. Everything is made where it stays: a built widget tree moved
+    // under another parent is styled again, all of it.
     auto* scroll = new QScrollArea(slot);
     scroll->setObjectName("light_control_scroll");
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet("QScrollArea#light_control_scroll { background: transparent; }");
     scroll->viewport()->setAutoFillBackground(false);
-    light_->setAutoFillBackground(false);
     // Below the effect: the overlay of the LEDs picked on the picture.
-    auto* column = new QWidget(scroll);
+    auto* column = new QWidget(scroll->viewport());
     column->setObjectName("light_control_column");
     column->setAutoFillBackground(false);
+    light_ = new CLightControlUI(
+        [](QWidget* panel) { return LoadTranslatedLayout("light_control.ui", panel); },
+        [](const QString& id) { return AppLanguage().Text(id); }, column);
+    if (!light_->Content()) {
+        delete scroll;
+        light_ = nullptr;
+        return;
+    }
+    if (auto* hint = FindControl<QWidget>(slot, "feature_hint_0"))
+        hint->hide();
+    light_->setAutoFillBackground(false);
     auto* stack = new QVBoxLayout(column);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->addWidget(light_);

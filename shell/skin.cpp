@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QSlider>
+#include <QStackedWidget>
 #include <QWidget>
 
 #include "editors/audio_record.h"
@@ -19,6 +20,7 @@
 #include "editors/wnd_host.h"
 #include "link/debug_trace.h"
 #include "profiles/data_folders.h"
+#include "shell/language.h"
 #include "shell/led_dot.h"
 
 namespace {
@@ -129,6 +131,11 @@ QWidget* ControlFactory::createWidget(const QString& className, QWidget* parent,
         w = (*own)(parent);
     else if (ContainerClasses().contains(className))
         w = new NamedContainer(className, parent);
+    else if (className == QLatin1String("QWidget") && qobject_cast<QStackedWidget*>(parent))
+        // Qt's form builder makes a page of a stacked widget without a parent
+        // and then moves it in, which styles the whole page a second time
+        // (a combo box builds its popup then): made in place, it is styled once.
+        w = new QWidget(parent);
     if (!w)
         return QUiLoader::createWidget(className, parent, name);
     w->setObjectName(name);
@@ -151,6 +158,13 @@ QWidget* LoadLayout(const QString& file, QWidget* parent) {
     ApplyItemUserData(w);
     ReachableByKeyboard(w);
     return w;
+}
+
+QWidget* LoadTranslatedLayout(const QString& file, QWidget* parent) {
+    QWidget* layout = LoadLayout(file, parent);
+    if (layout)
+        AppLanguage().Translate(layout);
+    return layout;
 }
 
 // Every control of a layout takes the focus with Tab (the layouts keep the

@@ -26,6 +26,8 @@ class ControlFactory : public QUiLoader {
 // Gives every control of the tree that takes no focus the Tab focus.
 void ReachableByKeyboard(QWidget* root);
 QWidget* LoadLayout(const QString& file, QWidget* parent = nullptr);
+// The same, its texts in the current language.
+QWidget* LoadTranslatedLayout(const QString& file, QWidget* parent);
 
 // The style sheet with "@skin@" replaced by the skin folder; empty when missing.
 QString LoadStyleSheet();
