@@ -93,7 +93,7 @@ CKeySetControlUI::CKeySetControlUI(QWidget* content, TextLookup text, QWidget* p
 CKeySetControlUI::CKeySetControlUI(const ContentMaker& make, TextLookup text, QWidget* parent)
     : CKeySetControlUI(static_cast<QWidget*>(nullptr), std::move(text), parent) {
     if (QWidget* made = make ? make(this) : nullptr) {
-        layout()->replaceWidget(content_, made);
+        delete layout()->replaceWidget(content_, made);  // the placeholder's layout item
         delete content_;
         content_ = made;
     }
