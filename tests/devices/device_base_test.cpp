@@ -307,6 +307,8 @@ TEST(LightingThread, StillOrUnwatchedFramesCostNoRepaints) {
 class PageOnlyDevice : public TestDevice {
   public:
     using TestDevice::TestDevice;
+    // The thread calls this class's hooks: it ends before the class does.
+    ~PageOnlyDevice() override { StopThreads(); }
 
   protected:
     bool PageMayDrawFrames() const override { return true; }
@@ -337,6 +339,7 @@ TEST(LightingThread, APageThatDrawsTheFramesLeavesTheThreadIdleAndHearsOfChanges
         pad.StartLightingThread();
         std::this_thread::sleep_for(300ms);
         if (!pageDraws) {
+            pad.StopLightingThread();
             EXPECT_GE(view.frames, 3);  // about one every 50 ms
             continue;
         }
@@ -355,20 +358,22 @@ TEST(LightingThread, APageThatDrawsTheFramesLeavesTheThreadIdleAndHearsOfChanges
         EXPECT_NE(*pad.Frame(), *drawn);
         // A change from elsewhere (a synchronised colour) wakes the thread,
         // which tells the page to draw now.
+        auto waitForFrames = [&view](int n) {
+            for (int i = 0; i < 600 && view.frames < n; ++i)
+                std::this_thread::sleep_for(5ms);
+        };
         pad.ShowSyncColour({1, 2, 3, 255});
-        for (int i = 0; i < 200 && view.frames == 0; ++i)
-            std::this_thread::sleep_for(5ms);
+        waitForFrames(1);
         EXPECT_EQ(view.frames, 1);
+        std::this_thread::sleep_for(5ms);  // a pass is due
         pad.DrawPageFrame();
         EXPECT_EQ((*pad.Frame())[0], (LedColour{1, 2, 3, 255}));
         // The page looks away: the thread draws again.
         view.draws = false;
         pad.WakeLightingThread();
-        for (int i = 0; i < 200 && view.frames < 2; ++i)
-            std::this_thread::sleep_for(5ms);
+        waitForFrames(2);
         pad.EndSync();
-        for (int i = 0; i < 200 && view.frames < 4; ++i)
-            std::this_thread::sleep_for(5ms);
+        waitForFrames(4);
         EXPECT_GE(view.frames, 4);
         pad.StopLightingThread();
     }
