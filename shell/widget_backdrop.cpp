@@ -10,36 +10,33 @@
 QPixmap RenderBeneath(const QWidget* widget) {
     const QWidget* window = widget->window();
     const qreal scale = widget->devicePixelRatioF();
+    // The widget's area in the window's coordinates; a widget scrolled partly
+    // out of its window has parts above or left of the window's corner.
     const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
-    // Painted in the window's coordinates, from its corner to the widget's.
-    const QRect canvas(QPoint(0, 0), area.bottomRight() + QPoint(1, 1));
-    QPixmap shot(canvas.size() * scale);
-    shot.setDevicePixelRatio(scale);
-    shot.fill(Qt::transparent);
-    {
-        QPainter painter(&shot);
-        QList<const QWidget*> chain;
-        for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
-            chain.prepend(w);
-            if (w->isWindow())
-                break;
-        }
-        for (const QWidget* w : chain) {
-            const QPoint origin = w->mapTo(window, QPoint(0, 0));
-            const QRect source = area.translated(-origin) & w->rect();
-            if (source.isEmpty())
-                continue;
-            QWidget::RenderFlags flags;
-            if (w->isWindow())
-                flags |= QWidget::DrawWindowBackground;
-            // QWidget::render puts the top left corner of the source region
-            // (not the widget's origin) at the offset it is given.
-            const_cast<QWidget*>(w)->render(&painter, origin + source.topLeft(), QRegion(source),
-                                            flags);
-        }
-    }
-    QPixmap beneath = shot.copy(QRect(area.topLeft() * scale, area.size() * scale));
+    QPixmap beneath(area.size() * scale);
     beneath.setDevicePixelRatio(scale);
+    beneath.fill(Qt::transparent);
+    QPainter painter(&beneath);
+    painter.translate(-area.topLeft());  // window coordinates from here on
+    QList<const QWidget*> chain;
+    for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
+        chain.prepend(w);
+        if (w->isWindow())
+            break;
+    }
+    for (const QWidget* w : chain) {
+        const QPoint origin = w->mapTo(window, QPoint(0, 0));
+        const QRect source = area.translated(-origin) & w->rect();
+        if (source.isEmpty())
+            continue;
+        QWidget::RenderFlags flags;
+        if (w->isWindow())
+            flags |= QWidget::DrawWindowBackground;
+        // QWidget::render puts the top left corner of the source region
+        // (not the widget's origin) at the offset it is given.
+        const_cast<QWidget*>(w)->render(&painter, origin + source.topLeft(), QRegion(source),
+                                        flags);
+    }
     return beneath;
 }
 

@@ -80,4 +80,18 @@ TEST_F(KeyboardPictureTest, OneNewColourRepaintsItsKeyAndManyRepaintTheWholePict
     EXPECT_TRUE(paints_.regions[0].contains(picture_->rect()));
 }
 
+TEST_F(KeyboardPictureTest, APicturePartlyOutOfItsWindowShowsThePageWhereItIs) {
+    // A page shaded from top to bottom: a backdrop out of place shows another shade.
+    window_.setStyleSheet(
+        "QWidget#page { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+        "stop:0 #000000, stop:1 #00ff00); }");
+    picture_->move(30, -40);  // scrolled up, its first row above the window's top
+    Pump(100);
+    const QImage shot = window_.grab().toImage();
+    const QPoint inEmptyCell = picture_->mapTo(&window_, QPoint(175, 90));  // column 3, row 1
+    const QColor page = shot.pixelColor(300, inEmptyCell.y());
+    EXPECT_GT(page.green(), 20);
+    EXPECT_EQ(shot.pixelColor(inEmptyCell), page);
+}
+
 }  // namespace
