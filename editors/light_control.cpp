@@ -147,6 +147,40 @@ void CLightControlUI::ShowData(const LightEditorData& read) {
     ShowAudioLight(read.audio);
 }
 
+// The effects the program ships are named in its lighting library in English;
+// they are shown in the user's language when the language has the name
+// ("light_effect_" and the name in lower case, other characters as "_").
+// Any other name is shown as it is.
+QString CLightControlUI::ShownEffectName(const std::string& name) const {
+    const QString shipped = QString::fromStdString(name);
+    if (!text_)
+        return shipped;
+    QString id = QStringLiteral("light_effect_");
+    bool gap = false;
+    for (const QChar c : shipped.toLower()) {
+        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+        if (plain) {
+            if (gap && !id.endsWith(u'_'))
+                id += u'_';
+            id += c;
+        }
+        gap = !plain;
+    }
+    const QString shown = text_(id);
+    return shown.isEmpty() || shown == id ? shipped : shown;
+}
+
+void CLightControlUI::Retranslate() {
+    if (!effects_)
+        return;
+    const std::vector<std::string>& names = model_.EffectNames();
+    for (size_t i = 0; i < names.size() && static_cast<int>(i) < effects_->count(); ++i) {
+        const QString name = ShownEffectName(names[i]);
+        effects_->setItemText(static_cast<int>(i), name);
+        effects_->setItemData(static_cast<int>(i), name, Qt::ToolTipRole);
+    }
+}
+
 void CLightControlUI::SetEffectList(const std::vector<std::string>& names,
                                     const std::vector<bool>& visible, int maxBrightness,
                                     int maxSpeed) {
@@ -156,7 +190,7 @@ void CLightControlUI::SetEffectList(const std::vector<std::string>& names,
         effects_->clear();
         auto* view = qobject_cast<QListView*>(effects_->view());
         for (size_t i = 0; i < names.size(); ++i) {
-            const QString name = QString::fromStdString(names[i]);
+            const QString name = ShownEffectName(names[i]);
             effects_->addItem(name);
             effects_->setItemData(static_cast<int>(i), name, Qt::ToolTipRole);
             if (view)

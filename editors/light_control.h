@@ -62,6 +62,8 @@ class CLightControlUI : public QWidget {
 
     // What the device lists and its light state, read on its queue.
     void ShowData(const LightEditorData& read);
+    // The names of the built-in effects again, in the language now chosen.
+    void Retranslate();
     void SetEffectList(const std::vector<std::string>& names, const std::vector<bool>& visible,
                        int maxBrightness, int maxSpeed);
     void ShowLightInfo(const LightInfo& light);
@@ -92,6 +94,7 @@ class CLightControlUI : public QWidget {
     void PickFromDialog();
     void CommitColourField(const QString& name);
     void CommitAudioField(const QString& name);
+    QString ShownEffectName(const std::string& name) const;
 
     QWidget* content_ = nullptr;
     TextLookup text_;

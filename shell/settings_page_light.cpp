@@ -150,6 +150,8 @@ void SettingsPage::ApplyLedOverlay(const LightListItem& item) {
 }
 
 void SettingsPage::DoRetranslate() {
+    if (light_)
+        light_->Retranslate();
     if (overlay_)
         overlay_->Retranslate();
     if (custom_)

@@ -285,6 +285,21 @@ def check_language_table(langs):
                 problem(f'Language.config: entry {e.get("Language_ID")} lacks {k}')
 
 
+def check_effect_names(langs):
+    """Every effect the lighting library ships has its name in each language."""
+    path = os.path.join(DATA, 'DefaultData', 'default_light.json')
+    try:
+        rows = json.load(open(path, encoding='utf-8'))['DefaultLightName']
+    except (OSError, ValueError, KeyError) as e:
+        problem(f'default_light.json: cannot read its effect names: {e}')
+        return
+    for name in sorted({entry.get('LightName', '') for row in rows for entry in row}):
+        i = 'light_effect_' + re.sub(r'[^a-z0-9]+', '_', name.lower()).strip('_')
+        for lname, texts in langs.items():
+            if i not in texts:
+                problem(f'{lname}: the shipped effect "{name}" has no name ({i})')
+
+
 def main():
     langs = {n: read_lang(n) for n in ('lan_en.xml', 'lan_cn.xml')}
     en, cn = langs['lan_en.xml'], langs['lan_cn.xml']
@@ -304,6 +319,7 @@ def main():
     if cn.get('control_light_on') != '控制灯光' or cn.get('control_light_off') != '不控制灯光':
         problem('lan_cn.xml: control_light_on/off must read 控制灯光 / 不控制灯光')
 
+    check_effect_names(langs)
     for fname, req in REQUIRED.items():
         check_layout(fname, req, langs)
     check_stylesheet()

@@ -137,6 +137,31 @@ TEST_F(LightPanelTest, KeyboardEffectsAndDirection) {
     EXPECT_EQ(Settings(SimKind::Keyboard)[18], 2);
 }
 
+// The effects the program ships are named in the chosen language; a user's
+// effect keeps the name the user gave it, even one that a shipped effect has.
+TEST_F(LightPanelTest, BuiltInEffectsAreNamedInTheChosenLanguage) {
+    ASSERT_NO_FATAL_FAILURE(Start("mouse"));
+    int made = -1;
+    auto c = QObject::connect(Page(), &SettingsPage::customEffectDone, [&](int r) { made = r; });
+    Control<QLineEdit>("light_custom_name_edit")->setText("Wave");
+    Control<QAbstractButton>("light_custom_new_btn")->click();
+    ASSERT_TRUE(WaitFor([&] { return made >= 0; }));
+    QObject::disconnect(c);
+    ASSERT_EQ(Effects()->count(), 13);
+    EXPECT_EQ(Effects()->itemText(1), "Breathing");
+    EXPECT_EQ(Effects()->itemText(5), "Four-Colour Breathing");
+
+    const int chinese = AppLanguage().IndexOfId(2052);
+    ASSERT_GT(chinese, 0);
+    window_->SelectLanguage(chinese);
+    EXPECT_EQ(Effects()->itemText(1), "呼吸");
+    EXPECT_EQ(Effects()->itemData(1, Qt::ToolTipRole).toString(), "呼吸");
+    EXPECT_EQ(Effects()->itemText(5), "四色呼吸");
+    EXPECT_EQ(Effects()->itemText(12), "Wave");
+    window_->SelectLanguage(0);
+    EXPECT_EQ(Effects()->itemText(2), "Wave");
+}
+
 // A user's effect made, edited and played through the named controls.
 TEST_F(LightPanelTest, AUsersEffectIsCreatedEditedAndPlayed) {
     ASSERT_NO_FATAL_FAILURE(Start("mouse"));
