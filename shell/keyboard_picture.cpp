@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "shell/key_cap.h"
 
@@ -221,9 +222,43 @@ void CKeyboardPictureUI::paintEvent(QPaintEvent* event) {
         });
     }
     UpdateLayer();
-    // The LED colours, then the page and the key faces over them in one pass.
     QPainter p(this);
     const QRect dirty = event->rect();
+    const qreal dpr = devicePixelRatioF();
+    if (dpr == std::floor(dpr)) {
+        PaintFrame(p, dirty);
+        return;
+    }
+    // At a fractional scale the picture may sit half a pixel off the screen's
+    // pixels: drawn straight, the LED colours and the key faces round to
+    // different pixels (a line of old pixels stays between them). They are
+    // put together in the layer's pixels first, then drawn in one piece.
+    if (frame_.size() != layer_.size() || frame_.devicePixelRatio() != dpr) {
+        frame_ = QPixmap(layer_.size());
+        frame_.setDevicePixelRatio(dpr);
+    }
+    {
+        QPainter composer(&frame_);
+        PaintFrame(composer, dirty);
+    }
+    DrawInBands(p, dirty, frame_);
+    // The screen's pixels along the picture's edges are only partly inside it
+    // and the draw above may round past them: the edge lines are drawn once
+    // more one pixel outside (what falls outside the picture is clipped away).
+    const QRect all = rect();
+    auto edge = [&](const QRect& from, const QPoint& to) {
+        if (from.intersects(dirty))
+            p.drawPixmap(QPointF(to), frame_,
+                         QRectF(QPointF(from.topLeft()) * dpr, QSizeF(from.size()) * dpr));
+    };
+    edge(QRect(all.left(), all.top(), all.width(), 1), all.topLeft() - QPoint(0, 1));
+    edge(QRect(all.left(), all.bottom(), all.width(), 1), all.bottomLeft() + QPoint(0, 1));
+    edge(QRect(all.left(), all.top(), 1, all.height()), all.topLeft() - QPoint(1, 0));
+    edge(QRect(all.right(), all.top(), 1, all.height()), all.topRight() + QPoint(1, 0));
+}
+
+// The LED colours, then the page and the key faces over them in one pass.
+void CKeyboardPictureUI::PaintFrame(QPainter& p, const QRect& dirty) {
     for (const Key& k : keys_) {
         if (!k.cell.intersects(dirty))
             continue;
@@ -231,6 +266,7 @@ void CKeyboardPictureUI::paintEvent(QPaintEvent* event) {
         const bool lit = led.red() + led.green() + led.blue() >= 24;
         p.fillRect(k.cell.adjusted(1, 1, -1, -1), lit ? led : kDark);
     }
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     DrawInBands(p, dirty, layer_);
 }
 

@@ -66,6 +66,7 @@ class CKeyboardPictureUI : public QWidget {
     void UpdateLayer();
     void PutInLayer(QPainter& painter, int index);
     void PaintBeneath(QPainter& painter, const QRect& area);
+    void PaintFrame(QPainter& painter, const QRect& dirty);
     void Redraw(int index);
     // The key nearest to the focus key in a direction (dx, dy), or -1.
     int Neighbour(int dx, int dy) const;
@@ -78,6 +79,7 @@ class CKeyboardPictureUI : public QWidget {
     WidgetBackdrop backdrop_;  // the page beneath, painted between the keys
     bool backdropPosted_ = false;
     QPixmap layer_;
+    QPixmap frame_;              // at a fractional scale: a frame put together before it is shown
     qint64 layerBackdrop_ = -1;  // the backdrop the layer was made over (0: none)
     int paints_ = 0;
     int dirtyCells_ = 0;       // LED cells marked since the last paint

@@ -5,8 +5,10 @@
 #include <QEvent>
 #include <QPaintEvent>
 #include <QRegion>
+#include <QScreen>
 #include <QWindow>
 
+#include <cmath>
 #include <vector>
 
 #include "shell/key_cap.h"
@@ -92,6 +94,38 @@ TEST_F(KeyboardPictureTest, APicturePartlyOutOfItsWindowShowsThePageWhereItIs) {
     const QColor page = shot.pixelColor(300, inEmptyCell.y());
     EXPECT_GT(page.green(), 20);
     EXPECT_EQ(shot.pixelColor(inEmptyCell), page);
+}
+
+// Run also at a 1.5 scale, where a picture at an odd place sits half a screen
+// pixel off: every screen pixel it covers is painted, none keeps what was
+// shown there before it (here a white stain under it).
+TEST_F(KeyboardPictureTest, ItPaintsEveryScreenPixelItCoversAtAnyScale) {
+    auto* stain = new QWidget(&window_);
+    stain->setObjectName("stain");
+    stain->setStyleSheet("QWidget#stain { background: #ffffff; }");
+    stain->setGeometry(20, 30, 230, 130);
+    stain->show();
+    picture_->move(31, 41);
+    for (CKeyCapUI* key : keys_)
+        key->SetLedColour(QColor(255, 0, 0));
+    Pump(50);
+    picture_->raise();
+    Pump(100);
+    // What the window shows (the offscreen platform reads its backing store).
+    const QImage screen = window_.screen()->grabWindow(window_.winId()).toImage();
+    ASSERT_FALSE(screen.isNull());
+    const qreal scale = window_.devicePixelRatioF();
+    const QRect area = picture_->geometry();
+    const QRect pixels(QPoint(static_cast<int>(std::ceil(area.left() * scale)),
+                              static_cast<int>(std::ceil(area.top() * scale))),
+                       QPoint(static_cast<int>(std::floor((area.right() + 1) * scale)) - 1,
+                              static_cast<int>(std::floor((area.bottom() + 1) * scale)) - 1));
+    int white = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            if (screen.pixelColor(x, y) == Qt::white)
+                ++white;
+    EXPECT_EQ(white, 0) << "of " << pixels.width() << " x " << pixels.height() << " pixels";
 }
 
 }  // namespace
