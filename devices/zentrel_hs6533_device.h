@@ -91,6 +91,8 @@ class CZentrelHS6533Device : public CZentrelUSBDevice {
 
   protected:
     bool FramesWantedUnseen() const override;
+    // Without the light control, the frames are the page's preview only.
+    bool PageMayDrawFrames() const override { return true; }
     void OnFramePublished(const std::shared_ptr<const LedFrame>& frame) override;
     void OnLightControl(bool on) override;
     void OnCompanionReport(const uint8_t* report, size_t length, uint16_t code,

@@ -122,6 +122,9 @@ void CZentrelUSBDevice::SetLightControl(bool on) {
     if (on && deviceType_ == kTypeKeyboard)
         SendEnterLightControl();
     OnLightControl(on);
+    // Whether the frames go to the device too may have changed: the thread
+    // takes the frames back from the page at once (PageDrawsFrames).
+    WakeLightingThread();
 }
 
 int CZentrelUSBDevice::SendEnterLightControl() {

@@ -261,8 +261,9 @@ class CZentrelUSBDevice {
     // the lighting thread then draws while no page looks, at most every
     // FrameIntervalMs.
     virtual bool FramesWantedUnseen() const { return false; }
-    // The frames go to the page only: publishing one sends nothing to the
-    // device, so the page may draw them on its own thread (PageDrawsFrames).
+    // The frames go to the page only while nobody else wants them
+    // (FramesWantedUnseen): publishing one then sends nothing to the device,
+    // so the page may draw them on its own thread (PageDrawsFrames).
     virtual bool PageMayDrawFrames() const { return false; }
     virtual uint64_t FrameIntervalMs() const;
     // A new frame was published (called on the publishing thread, no lock held).

@@ -364,9 +364,9 @@ void CMainWnd::OnFrameReady(CZentrelUSBDevice* device) {
     ShowPreviewFrame();
 }
 
-// A mouse or pad page draws its device's frames itself: one wake of this
-// timer computes the passes due and shows the frame, where a lighting thread
-// would wake, and then wake this thread to show it.
+// A page whose device's frames go nowhere else draws them itself: one wake
+// of this timer computes the passes due and shows the frame, where a lighting
+// thread would wake, and then wake this thread to show it.
 void CMainWnd::ShowPreviewFrame() {
     frameTurn_.stop();
     if (!previewDevice_ || !previewOn_)

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 #include "devices/device_kind.h"
+#include "devices/device_view.h"
 #include "devices/headset_light_effects.h"
 #include "devices/light_tables.h"
 #include "link/device_commands.h"
@@ -18,6 +22,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
 
 TEST(HeadsetLightReports, ValuesScaledLimitedAndSplitIntoTwelveReports) {
@@ -233,6 +238,43 @@ TEST_F(HeadsetOnSim, LightReportsOnlyUnderLightControlAndOnlyForNewValues) {
     headset_->SetLedColour(1, 0xFF00FF00);
     ASSERT_TRUE(headset_->WaitLightOutputIdle(2000));
     EXPECT_EQ(ReportsTaken(), 24);
+}
+
+// A shown page that takes the drawing of the frames on.
+class DrawingPage : public DeviceView {
+  public:
+    void FrameChanged() override { ++changes; }
+    void ShowFunctionPage(int, int) override {}
+    bool WantsFrames() const override { return true; }
+    bool DrawsFrames() const override { return true; }
+    std::atomic<int> changes{0};
+};
+
+// Its frames go to the page alone until the program takes the lights: then
+// they go to the headset as well, and the lighting thread draws them again at
+// once, the page only shows them.
+TEST_F(HeadsetOnSim, ThePageDrawsTheFramesUntilTheyGoToTheHeadset) {
+    Read();
+    DrawingPage page;
+    headset_->SetView(&page);
+    headset_->EditLight(Light(1, true));  // spectrum: a new frame at every turn
+    headset_->StartLightingThread();
+    EXPECT_TRUE(headset_->PageDrawsFrames());
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(page.changes, 0);  // the thread draws nothing behind the page's back
+    const int before = ReportsTaken();
+
+    headset_->SetLightControl(true);
+    EXPECT_FALSE(headset_->PageDrawsFrames());
+    for (int i = 0; i < 100 && (page.changes < 3 || ReportsTaken() <= before + 12); ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_GE(page.changes, 3);
+    EXPECT_GT(ReportsTaken(), before + 12);  // more than the frame sent on taking the lights
+
+    headset_->SetLightControl(false);
+    EXPECT_TRUE(headset_->PageDrawsFrames());
+    headset_->StopLightingThread();
+    headset_->SetView(nullptr);
 }
 
 TEST_F(HeadsetOnSim, StatusAndSynchronisation) {
