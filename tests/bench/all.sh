@@ -12,7 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/bench_lib.sh"
 build=$(cd "${1:-$here/../../build}" && pwd) || bench_fail "no build folder"
 runs=${RUNS:-5}
-for f in shell/r730cfg tests/gui_bench tests/lighting_cost tests/transact_overhead tests/discovery_cost; do
+for f in shell/r730cfg tests/gui_bench tests/qt_floor tests/lighting_cost tests/transact_overhead tests/discovery_cost; do
   [[ -x "$build/$f" ]] || bench_fail "$build/$f is not built"
 done
 tmp=$(mktemp -d)
@@ -56,6 +56,15 @@ for ((i = 1; i <= runs; i++)); do
   for device in keyboard mousepad headset; do
     DEVICE=$device run "app idle, $device page" 60 "$here/app_idle.sh" 1 10 "$build/shell/r730cfg"
   done
+  # The floor under those: a bare Qt window showing as much, on this machine now.
+  if run "qt_floor dots" 60 "$build/tests/qt_floor" dots 10; then
+    for key in app_idle app_idle_mousepad app_idle_headset; do
+      ratio "${key}_ratio" "${key}_pct" floor_dots_pct
+    done
+  fi
+  if run "qt_floor picture" 60 "$build/tests/qt_floor" picture 10; then
+    ratio app_idle_keyboard_ratio app_idle_keyboard_pct floor_picture_pct
+  fi
   run "lighting_cost" 60 "$build/tests/lighting_cost" 5
   if run "gui_bench stall" 90 "$build/tests/gui_bench" stall; then
     ratio stall_gap_busy_ratio stall_gap_busy_ms stall_gap_ms
@@ -98,10 +107,12 @@ row() {
 echo
 echo "load at the end: $(cat /proc/loadavg); $(nproc) cores; $runs runs"
 printf '%-52s %10s %21s %9s %10s  %s\n' "figure" "median" "spread (min-max)" "ratio" "goal" "verdict"
-row app_idle_pct "app idle, mouse page animating" "% core" "<" 0.5
-row app_idle_keyboard_pct "app idle, keyboard page animating" "% core" "<" 0.5
-row app_idle_mousepad_pct "app idle, mouse pad page animating" "% core" "<" 0.5
-row app_idle_headset_pct "app idle, headset page animating" "% core" "<" 0.5
+row app_idle_pct "app idle, mouse page animating" "% core" "<" 0.5 app_idle_ratio
+row app_idle_keyboard_pct "app idle, keyboard page animating" "% core" "<" 0.5 app_idle_keyboard_ratio
+row app_idle_mousepad_pct "app idle, mouse pad page animating" "% core" "<" 0.5 app_idle_mousepad_ratio
+row app_idle_headset_pct "app idle, headset page animating" "% core" "<" 0.5 app_idle_headset_ratio
+row floor_dots_pct "  bare Qt window, 15 dots at 20 a second" "% core" "" ""
+row floor_picture_pct "  bare Qt window, 570 x 144 picture at 20 a second" "% core" "" ""
 row lighting_pct_pages1 "lighting threads, 4 devices, 1 page shown" "% core" "<" 0.2
 row lighting_pct_pages0 "lighting threads, 4 devices, none shown" "% core" "" ""
 row lighting_pct_pages4 "lighting threads, 4 devices, all shown" "% core" "" ""
@@ -115,7 +126,8 @@ row rss_mb "resident memory, four devices" "MB" "<" 80
 row exit_ms "exit with a stalled device (SIGTERM to reaped)" "ms" "<" 1000
 row transact_overhead_us "Transact overhead beyond the 10 ms pause" "us" "" "" transact_ratio
 row discovery_pct "discovery thread, four devices present" "% core" "" ""
-echo "ratio: to the gap the figure falls in (UI rows), to the pause (Transact row)"
+echo "ratio: to the bare Qt window showing as much (app idle rows; the keyboard's to the picture),"
+echo "       to the gap the figure falls in (UI rows), to the pause (Transact row)"
 if ((failures > 0)); then
   echo "BENCH: $failures run(s) failed; see above" >&2
   exit 1

@@ -21,15 +21,15 @@ trap '[[ -n "$pid" ]] && bench_end "$pid"; bench_display_stop; rm -rf "$tmp"' EX
 bench_display
 for ((i = 1; i <= runs; i++)); do
   rm -rf "$tmp/user" && bench_user_folders "$tmp/user"
-  "$app" --simulate="$device" >/dev/null 2>&1 &
+  "$app" --simulate="$device" >"$tmp/app.log" 2>&1 &
   pid=$!
-  bench_wait_window "$pid" 'R730-VXT-1K Gaming Mouse' 20
+  bench_wait_window "$pid" 'R730-VXT-1K Gaming Mouse' 20 "$tmp/app.log"
   sleep 3  # the mouse is read and its page filled
-  bench_alive "$pid" || bench_fail "r730cfg ended"
+  bench_alive "$pid" || { bench_show_log "$tmp/app.log"; bench_fail "r730cfg ended"; }
   before=$(bench_cpu_ns "$pid")
   sleep "$seconds"
   after=$(bench_cpu_ns "$pid")
-  bench_alive "$pid" || bench_fail "r730cfg ended while measured"
+  bench_alive "$pid" || { bench_show_log "$tmp/app.log"; bench_fail "r730cfg ended while measured"; }
   pct=$(awk -v a="$before" -v b="$after" -v s="$seconds" 'BEGIN { printf "%.3f", (b - a) / 1e9 / s * 100 }')
   echo "run $i: the window on the $device page, preview animating, $seconds s: $pct % of one core"
   if [[ $device == mouse ]]; then

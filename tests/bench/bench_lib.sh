@@ -42,13 +42,28 @@ bench_display_stop() {
 # Waits until a window titled $2 of process $1 is mapped, at most $3 seconds;
 # fails at once when the process ends first.
 bench_wait_window() {
-  local pid=$1 title=$2 limit=$3
+  local pid=$1 title=$2 limit=$3 log=${4:-}
   local deadline=$(($(date +%s%N) + limit * 1000000000))
   until xdotool search --all --onlyvisible --pid "$pid" --name "$title" >/dev/null 2>&1; do
-    bench_alive "$pid" || bench_fail "the program ended before its window was shown"
-    (($(date +%s%N) < deadline)) || bench_fail "no window \"$title\" within $limit s"
+    if ! bench_alive "$pid"; then
+      local status=0
+      wait "$pid" 2>/dev/null || status=$?
+      bench_show_log "$log"
+      bench_fail "the program ended (status $status) before its window was shown"
+    fi
+    if (($(date +%s%N) >= deadline)); then
+      bench_show_log "$log"
+      bench_fail "no window \"$title\" within $limit s"
+    fi
     sleep 0.01
   done
+}
+
+# The last lines a program wrote to its log $1 (when there is one), to stderr.
+bench_show_log() {
+  [[ -n "$1" && -s "$1" ]] || return 0
+  echo "the program's last output:" >&2
+  tail -n 20 "$1" | sed 's/^/  | /' >&2
 }
 
 # The CPU time in nanoseconds that the threads of process $1 have used.

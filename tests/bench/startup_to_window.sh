@@ -18,9 +18,9 @@ bench_display
 for ((i = 1; i <= runs; i++)); do
   rm -rf "$tmp/user" && bench_user_folders "$tmp/user"
   start=$(date +%s%N)
-  "$app" --simulate >/dev/null 2>&1 &
+  "$app" --simulate >"$tmp/app.log" 2>&1 &
   pid=$!
-  bench_wait_window "$pid" 'R730-VXT-1K Gaming Mouse' 20
+  bench_wait_window "$pid" 'R730-VXT-1K Gaming Mouse' 20 "$tmp/app.log"
   end=$(date +%s%N)
   sleep 1
   rss=$(awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$pid/status")
