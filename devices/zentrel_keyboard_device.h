@@ -160,8 +160,6 @@ class CZentrelKeyboardDevice : public CZentrelUSBDevice {
     void RunOwnEffect(uint8_t effect) override;
     bool OwnEffectSteady(uint8_t effect) const override { return KeyboardEffectIsSteady(effect); }
     bool FramesWantedUnseen() const override { return Streaming(); }
-    // Not streaming, the frames are the page's preview only.
-    bool PageMayDrawFrames() const override { return true; }
     uint64_t FrameIntervalMs() const override;
     void OnFramePublished(const std::shared_ptr<const LedFrame>& frame) override;
     void EffectStepA() override;

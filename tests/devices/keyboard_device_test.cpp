@@ -9,7 +9,6 @@
 #include <mutex>
 #include <thread>
 
-#include "devices/device_view.h"
 #include "devices/profile_follow.h"
 #include "link/device_commands.h"
 #include "link/result_codes.h"
@@ -432,28 +431,13 @@ TEST_P(KeyboardOnSim, SynchronisationCodes) {
     keyboard_->StopReader(false);
 }
 
-// A shown page that takes the drawing of the frames on.
-class DrawingPage : public DeviceView {
-  public:
-    void FrameChanged() override {}
-    void ShowFunctionPage(int, int) override {}
-    bool WantsFrames() const override { return true; }
-    bool DrawsFrames() const override { return true; }
-};
-
 TEST_P(KeyboardOnSim, TheColourBlockIsStreamedOnTheCableOnly) {
     Read();
     LightInfo light = keyboard_->LightState();
     light.selectItem = 30;
     light.light = 4;
     keyboard_->SetLightInfo(light);
-    // A shown page may draw the frames itself only while they go nowhere else.
-    DrawingPage page;
-    keyboard_->SetView(&page);
-    EXPECT_TRUE(keyboard_->PageDrawsFrames());
     keyboard_->SetLightControl(true);
-    EXPECT_EQ(keyboard_->PageDrawsFrames(), GetParam() == kConnectionReceiver);
-    keyboard_->SetView(nullptr);
     Port().ClearReceivedFrames();
     const int32_t colour[6] = {0x40, 0x80, 0xC0, 0, 0, 0};
     keyboard_->SetAudioColour(colour, 6);
