@@ -111,8 +111,8 @@ row app_idle_pct "app idle, mouse page animating" "% core" "<" 0.5 app_idle_rati
 row app_idle_keyboard_pct "app idle, keyboard page animating" "% core" "<" 0.5 app_idle_keyboard_ratio
 row app_idle_mousepad_pct "app idle, mouse pad page animating" "% core" "<" 0.5 app_idle_mousepad_ratio
 row app_idle_headset_pct "app idle, headset page animating" "% core" "<" 0.5 app_idle_headset_ratio
-row floor_dots_pct "  bare Qt window, 15 dots at 20 a second" "% core" "" ""
-row floor_picture_pct "  bare Qt window, 570 x 144 picture at 20 a second" "% core" "" ""
+row floor_dots_pct "  bare Qt window, 15 dots, 20/s" "% core" "" ""
+row floor_picture_pct "  bare Qt window, keyboard picture, 20/s" "% core" "" ""
 row lighting_pct_pages1 "lighting threads, 4 devices, 1 page shown" "% core" "<" 0.2
 row lighting_pct_pages0 "lighting threads, 4 devices, none shown" "% core" "" ""
 row lighting_pct_pages4 "lighting threads, 4 devices, all shown" "% core" "" ""
