@@ -45,3 +45,16 @@ void PutLightInMirror(PadBlock& mirror, const LightInfo& light) {
     mirror[kPadByteRed + 1] = light.green;
     mirror[kPadByteRed + 2] = light.blue;
 }
+
+LightInfo LightOfMirror(const PadBlock& mirror, LightInfo light, size_t effectCount) {
+    if (mirror[kPadByteEffect] < effectCount)
+        light.selectItem = mirror[kPadByteEffect];
+    light.light = mirror[kPadByteBrightness];
+    light.speed = mirror[kPadByteSpeed];
+    light.fx = mirror[kPadByteDirection];
+    light.multiColor = mirror[kPadByteMultiColor];
+    light.red = mirror[kPadByteRed];
+    light.green = mirror[kPadByteRed + 1];
+    light.blue = mirror[kPadByteRed + 2];
+    return light;
+}

@@ -49,3 +49,9 @@ PadBlock PadMirrorOf(std::span<const uint8_t> wire, uint8_t activeProfile,
 // Takes effect, brightness, speed, direction, colourful flag and colour of a
 // light state into the mirror; bytes 0 and 9-20 stay as they were.
 void PutLightInMirror(PadBlock& mirror, const LightInfo& light);
+
+// The other way: the light state of what the device holds, over `light` (its
+// other fields stay). An effect byte that is not an index of the list of
+// `effectCount` effects (a mode number the list does not know) leaves the
+// light state's effect as it was.
+LightInfo LightOfMirror(const PadBlock& mirror, LightInfo light, size_t effectCount);

@@ -119,6 +119,10 @@ int CZentrelHS6533Device::ReadHeadsetSettings() {
     if (r != kResultOk)
         return r;
     SetMirror(PadMirrorOf(block, active, EffectModes()));
+    // The page shows what the headset does: its lights follow the mirror, so
+    // the light state takes the effect, colour and levels read (a profile that
+    // says otherwise is written to the headset with the next change).
+    SetLightInfo(LightOfMirror(mirror_, LightState(), EffectModes().size()));
     return r;
 }
 

@@ -175,8 +175,11 @@ TEST_F(HeadsetOnSim, BlockReadAndLightingEditInWireForm) {
     // profile 1, and profile 1 is the active one.
     Bytes other = BlockAt(25);
     other[1] = 6;
+    other[2] = 3;  // brightness
     other[3] = 3;
-    other[12] = 0x5A;  // carried unchanged
+    other[12] = 0x5A;                       // carried unchanged
+    const Bytes colour{0, 1, 9, 128, 200};  // direction, colourful, red, green, blue
+    std::copy(colour.begin(), colour.end(), other.begin() + 4);
     SimMemory m = sim_->Firmware().Memory();
     std::copy(other.begin(), other.end(), m.settings.begin() + 25);
     m.settings[0] = 1;
@@ -186,6 +189,12 @@ TEST_F(HeadsetOnSim, BlockReadAndLightingEditInWireForm) {
     EXPECT_EQ(headset_->Mirror()[kPadByteEffect], 6);  // the LED ripple
     EXPECT_EQ(headset_->Mirror()[kPadByteSpeed], 1);   // 4 - 3
     EXPECT_EQ(headset_->Mirror()[12], 0x5A);
+    // The page shows what the headset does (the fresh profile says red waves).
+    const LightInfo shown = headset_->LightState();
+    EXPECT_EQ(shown.selectItem, 6);
+    EXPECT_EQ(shown.speed, 1);
+    EXPECT_EQ(shown.light, 3);
+    EXPECT_EQ((Bytes{shown.fx, shown.multiColor, shown.red, shown.green, shown.blue}), colour);
 
     LightInfo light = Light(3, false);
     light.speed = 1;
@@ -207,6 +216,17 @@ TEST_F(HeadsetOnSim, BlockReadAndLightingEditInWireForm) {
     sim_->SetCableFaults(f);
     light.light = 1;
     EXPECT_NE(headset_->EditLight(light).sent, kResultOk);
+}
+
+TEST_F(HeadsetOnSim, AModeTheEffectListDoesNotKnowLeavesTheShownEffect) {
+    SimMemory m = sim_->Firmware().Memory();
+    m.settings[1] = 99;
+    sim_->Firmware().SetMemory(m);
+    const uint8_t before = headset_->LightState().selectItem;
+    Read();
+    EXPECT_EQ(headset_->Mirror()[kPadByteEffect], 99);
+    EXPECT_EQ(headset_->LightState().selectItem, before);
+    EXPECT_EQ(headset_->LightState().green, 128);  // the rest is the headset's
 }
 
 TEST_F(HeadsetOnSim, LightReportsOnlyUnderLightControlAndOnlyForNewValues) {
