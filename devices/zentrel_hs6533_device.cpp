@@ -120,9 +120,18 @@ int CZentrelHS6533Device::ReadHeadsetSettings() {
         return r;
     SetMirror(PadMirrorOf(block, active, EffectModes()));
     // The page shows what the headset does: its lights follow the mirror, so
-    // the light state takes the effect, colour and levels read (a profile that
-    // says otherwise is written to the headset with the next change).
-    SetLightInfo(LightOfMirror(mirror_, LightState(), EffectModes().size()));
+    // the light state takes the effect, colour and levels read, and the
+    // profile keeps them too (a reload of the light state from the profile, an
+    // LED's own effect edited say, would otherwise bring back what the
+    // headset does not do).
+    const LightInfo held = LightOfMirror(mirror_, LightState(), EffectModes().size());
+    SetLightInfo(held);
+    if (profile_.GetLightInfo() != held) {
+        profile_.SetLightInfo(held);
+        if (const int saved = profile_.Save(); saved != 0)
+            DebugTrace("the headset's light state could not be kept in the profile (error " +
+                       std::to_string(saved) + ")");
+    }
     return r;
 }
 

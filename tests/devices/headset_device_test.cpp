@@ -13,6 +13,7 @@
 #include "devices/device_kind.h"
 #include "devices/device_view.h"
 #include "devices/headset_light_effects.h"
+#include "devices/light_apply.h"
 #include "devices/light_tables.h"
 #include "link/device_commands.h"
 #include "link/result_codes.h"
@@ -195,6 +196,10 @@ TEST_F(HeadsetOnSim, BlockReadAndLightingEditInWireForm) {
     EXPECT_EQ(shown.speed, 1);
     EXPECT_EQ(shown.light, 3);
     EXPECT_EQ((Bytes{shown.fx, shown.multiColor, shown.red, shown.green, shown.blue}), colour);
+    // The profile keeps it: an LED's own effect edited reloads the light state from there.
+    EXPECT_TRUE(ApplyOverlayList(*headset_, {}).saved == 0);
+    EXPECT_EQ(headset_->LightState(), shown);
+    EXPECT_EQ(headset_->Mirror()[kPadByteEffect], 6);
 
     LightInfo light = Light(3, false);
     light.speed = 1;
